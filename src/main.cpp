@@ -1,0 +1,2 @@
+// tarvelo: the program's entry on the real desktop.
+int main() { return 0; }
