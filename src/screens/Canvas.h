@@ -25,6 +25,8 @@ void RefreshBack();
 // Shows the rectangle (x, y, width, 33) of the image; without a width the last width
 // given stays in force (25 at start).
 void PresentRect(int x, int y, int width = -1);
+// The width PresentRect uses when none is given.
+int PresentWidth();
 // Shows a rectangle of the screen image as it is (direct drawing).
 void PresentDirect(int x, int y, int w, int h);
 

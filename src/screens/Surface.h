@@ -6,6 +6,7 @@
 // on the AND/OR arithmetic below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
