@@ -135,3 +135,10 @@ void ResetCanvas() {
 }
 
 int PresentWidth() { return C().presentWidth; }
+void SetPresentWidth(int width) { C().presentWidth = width; }
+
+void PresentArea(int x, int y, int w, int h) {
+  if (!ClipToCanvas(x, y, w, h)) return;
+  Blt(C().screen, x, y, w, h, C().image, x, y, Rop::SrcCopy);
+  ShowArea(x, y, w, h);
+}

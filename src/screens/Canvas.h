@@ -25,8 +25,11 @@ void RefreshBack();
 // Shows the rectangle (x, y, width, 33) of the image; without a width the last width
 // given stays in force (25 at start).
 void PresentRect(int x, int y, int width = -1);
-// The width PresentRect uses when none is given.
+// The width PresentRect uses when none is given, and setting it without presenting.
 int PresentWidth();
+void SetPresentWidth(int width);
+// Shows a rectangle of any size of the image (copied to the screen first).
+void PresentArea(int x, int y, int w, int h);
 // Shows a rectangle of the screen image as it is (direct drawing).
 void PresentDirect(int x, int y, int w, int h);
 
