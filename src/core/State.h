@@ -149,6 +149,7 @@ struct NetGlobals {
   std::string ClientLineBuffer;
   int NetTicks = 0;
   int HostEntered = 0;
+  std::string ChatTag;         // Tag of the combo box TEX_Chat: "Client" while a host address is typed
 };
 
 // Chat history and recent host addresses (saved with the settings).
