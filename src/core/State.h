@@ -166,6 +166,7 @@ struct ProgramValues {
   int DisplayMode = -1;            // -1 never full screen, 0 window after full screen, 1 full screen
   int WindowLeft = 0, WindowTop = 0;
   bool SettingsFileDeclined = false;
+  bool SettingsSaveFailureShown = false;  // the user was told once that TAV.ini could not be written
   std::string ReservedTexts[28];   // settings file lines 276-303
 };
 
