@@ -1,0 +1,7 @@
+// The network lobby and continue screens.
+#pragma once
+
+void ShowHostLobby();
+void ShowClientLobby();
+void ShowHostContinue();
+void ShowClientContinue();

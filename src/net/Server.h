@@ -1,0 +1,5 @@
+// The host's relay server window.
+#pragma once
+
+void OpenServerWindow();
+void CloseServerWindow();
