@@ -1,0 +1,156 @@
+// Real loopback TCP through the headless platform: what the line protocol and the
+// host server rely on (any split of the stream, close and error events, refused
+// requests).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/Headless.h"
+
+namespace {
+
+using plat::TcpConnection;
+using plat::TcpListener;
+
+// Runs the event loop until done() or a generous number of steps.
+bool RunUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) HP().WaitForEvents(20);
+  return done();
+}
+
+struct Peer {
+  std::unique_ptr<TcpConnection> conn;
+  std::string received;
+  int dataEvents = 0, connects = 0, closes = 0;
+  std::vector<std::string> errors;
+  void Attach(std::unique_ptr<TcpConnection> c) {
+    conn = std::move(c);
+    conn->onConnect = [this] { ++connects; };
+    conn->onData = [this](const std::string& b) {
+      received += b;
+      ++dataEvents;
+    };
+    conn->onClose = [this] { ++closes; };
+    conn->onError = [this](const std::string& d) { errors.push_back(d); };
+  }
+};
+
+class Loopback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener = HP().NewListener();
+    ASSERT_TRUE(listener->Listen(0));
+    port = listener->LocalPort();
+    ASSERT_GT(port, 0);
+  }
+  std::unique_ptr<TcpListener> listener;
+  int port = 0;
+};
+
+TEST_F(Loopback, RoundTripSurvivesAnySplitOfTheStream) {
+  Peer server, client;
+  listener->onConnectionRequest = [&] { server.Attach(listener->Accept()); };
+  client.Attach(HP().NewClient());
+  EXPECT_FALSE(client.conn->IsConnected());
+  EXPECT_FALSE(client.conn->Send("early"));
+  client.conn->Connect("127.0.0.1", port);
+  ASSERT_TRUE(RunUntil([&] { return client.connects == 1 && server.conn; }));
+  EXPECT_TRUE(client.conn->IsConnected());
+  EXPECT_EQ(server.conn->RemoteIp(), "127.0.0.1");
+  EXPECT_GT(server.conn->RemotePort(), 0);
+
+  HP().SetSocketReadChunk(3);
+  std::string sjis = "SAY1 \x96\xBC\x91\x4F \x82\xB1\x82\xF1\r\n";  // raw bytes pass untouched
+  ASSERT_TRUE(client.conn->Send("USER "));
+  ASSERT_TRUE(client.conn->Send("ab 3\r\n" + sjis));
+  ASSERT_TRUE(RunUntil([&] { return server.received.size() >= 11 + sjis.size(); }));
+  EXPECT_EQ(server.received, "USER ab 3\r\n" + sjis);
+  EXPECT_GE(server.dataEvents, 7);  // at most three bytes per event
+
+  HP().SetSocketReadChunk(65536);
+  std::string reply(1000000, 'z');  // more than the socket buffers take at once
+  ASSERT_TRUE(server.conn->Send(reply));
+  ASSERT_TRUE(RunUntil([&] { return client.received.size() >= reply.size(); }));
+  EXPECT_EQ(client.received, reply);
+  EXPECT_TRUE(client.errors.empty());
+  EXPECT_TRUE(server.errors.empty());
+}
+
+TEST_F(Loopback, PeerCloseIsReportedButOwnCloseIsNot) {
+  Peer server, client;
+  listener->onConnectionRequest = [&] { server.Attach(listener->Accept()); };
+  client.Attach(HP().NewClient());
+  client.conn->Connect("localhost", port);
+  ASSERT_TRUE(RunUntil([&] { return client.connects == 1 && server.conn; }));
+  client.conn->Send("bye\r\n");
+  client.conn->Close();
+  ASSERT_TRUE(RunUntil([&] { return server.closes == 1; }));
+  EXPECT_EQ(server.received, "bye\r\n");  // data sent before the close arrives first
+  EXPECT_FALSE(server.conn->IsConnected());
+  EXPECT_FALSE(server.conn->Send("late"));
+  for (int i = 0; i < 5; ++i) HP().WaitForEvents(20);
+  EXPECT_EQ(client.closes, 0);
+  EXPECT_TRUE(client.errors.empty());
+}
+
+TEST_F(Loopback, ARefusedRequestIsSeenAsClosedByTheClient) {
+  for (bool leaveAlone : {false, true}) {
+    int requests = 0;
+    listener->onConnectionRequest = [&] {
+      ++requests;
+      if (!leaveAlone) listener->Refuse();
+    };
+    Peer client;
+    client.Attach(HP().NewClient());
+    client.conn->Connect("127.0.0.1", port);
+    ASSERT_TRUE(RunUntil([&] { return client.closes + static_cast<int>(client.errors.size()) > 0; }))
+        << "leaveAlone=" << leaveAlone;
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(client.closes, 1);
+    EXPECT_FALSE(client.conn->IsConnected());
+  }
+}
+
+TEST_F(Loopback, AHandlerMayDestroyItsOwnConnection) {
+  Peer client;
+  std::unique_ptr<TcpConnection> server;
+  int closes = 0;
+  listener->onConnectionRequest = [&] {
+    server = listener->Accept();
+    server->onClose = [&] {
+      ++closes;
+      server.reset();  // the slot's element is destroyed inside its own Close event
+    };
+  };
+  client.Attach(HP().NewClient());
+  client.conn->Connect("127.0.0.1", port);
+  ASSERT_TRUE(RunUntil([&] { return server != nullptr && client.connects == 1; }));
+  client.conn->Close();
+  ASSERT_TRUE(RunUntil([&] { return closes == 1; }));
+  EXPECT_EQ(server, nullptr);
+}
+
+TEST(HeadlessSockets, FailuresArriveAsErrorEvents) {
+  auto probe = HP().NewListener();
+  ASSERT_TRUE(probe->Listen(0));
+  int freePort = probe->LocalPort();
+  // The port is taken while probe listens.
+  auto second = HP().NewListener();
+  EXPECT_FALSE(second->Listen(freePort));
+  probe->Close();
+
+  for (std::string host : {std::string("127.0.0.1"), std::string("no-such-host.invalid")}) {
+    Peer client;
+    client.Attach(HP().NewClient());
+    client.conn->Connect(host, freePort);
+    EXPECT_TRUE(client.errors.empty());  // never raised behind the game's back
+    ASSERT_TRUE(RunUntil([&] { return !client.errors.empty(); })) << host;
+    EXPECT_EQ(client.connects, 0);
+    EXPECT_FALSE(client.conn->IsConnected());
+  }
+}
+
+}  // namespace
