@@ -50,7 +50,7 @@ double LeadingNumber(const std::string& s) {
 void ReplaceFirstAlpha(std::string& text) {
   static const std::string kAlpha = "α";
   size_t at = text.find(kAlpha);
-  if (at != std::string::npos) text.replace(at, kAlpha.size(), "_");
+  if (at != std::string::npos) text = text.substr(0, at) + "_" + text.substr(at + kAlpha.size());
 }
 
 // The font draws the character with its cell's top-left at (98, 66), one pixel in from
