@@ -1,0 +1,97 @@
+#include "net/Chat.h"
+
+#include "core/State.h"
+#include "core/TextCodec.h"
+#include "media/Sound.h"
+#include "net/Client.h"
+#include "net/Protocol.h"
+#include "platform/Platform.h"
+#include "screens/Panels.h"
+#include "screens/RecordPanel.h"
+
+namespace {
+
+constexpr int kKeyEnter = 13;
+constexpr int kLineLimit = 15;
+constexpr int kNameLimit = 8;
+
+bool ChatState(int state) { return state == 1 || state == 3 || state == 5 || state == 6 || state == 12; }
+
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size())) {
+    s.replace(pos, from.size(), to);
+  }
+}
+
+}  // namespace
+
+namespace net {
+
+std::string ChatLineOf(const std::string& typed) {
+  std::string line = Utf8Left(ToFullWidth(typed), kLineLimit);
+  ReplaceAll(line, "\u3000", "＿");
+  ReplaceAll(line, "\t", "＿");
+  return line;
+}
+
+void RememberChatLine(const std::string& line) {
+  bool found = false;
+  int freeEntry = 0;
+  for (int i = 0; i < kChatHistory; ++i) {
+    if (Chat.ChatHistory[i] == line) {
+      found = true;
+      if (++Chat.ChatUseCount[i] > 1000) Chat.ChatUseCount[i] = 0;
+    }
+    if (Chat.ChatHistory[i].empty()) freeEntry = i;
+  }
+  if (found) return;
+  plat::P().ChatAddItem(line);
+  Chat.ChatHistory[freeEntry] = line;
+  Chat.ChatUseCount[freeEntry] = 1;
+}
+
+void RememberHost(const std::string& address) {
+  for (int i = kRecentHosts - 1; i > 0; --i) Chat.RecentHosts[i] = Chat.RecentHosts[i - 1];
+  Chat.RecentHosts[0] = address;
+}
+
+}  // namespace net
+
+void ChatKeyDown(int& keyCode, int shift) {
+  (void)shift;
+  plat::Platform& p = plat::P();
+  const std::string typed = p.ChatText();
+  if (Utf8Length(typed) > kLineLimit) {
+    keyCode = 0;
+    return;
+  }
+  if (keyCode != kKeyEnter) return;
+  PlayEffect(10);
+  std::string line = net::ChatLineOf(typed);
+
+  if (Net.ChatTag == kChatTagClient) {
+    // The client lobby takes the address as typed and keeps it in the box.
+    Net.HostEntered = 1;
+    net::RememberHost(typed);
+    Net.ChatTag.clear();
+    return;
+  }
+
+  if (Flow.ScreenState == 0) {
+    if (Utf8Length(line) > kNameLimit) {
+      ShowStatus("名前は、８文字以内", 12);
+      line = Utf8Left(line, kNameLimit);
+    }
+    if (User.PlayerCharacter >= 0 && User.PlayerCharacter < kRosterSize) Roster.RosterName[User.PlayerCharacter] = line;
+    User.PlayerName = line;
+    DrawRecordPanel();
+    p.ChatSetEnabled(false);
+    p.ChatSetVisible(false);
+  } else if (ChatState(Flow.ScreenState) && Flow.NetRole != 0) {
+    if (line.empty()) line = "_";
+    SendLine(net::SayLine(Net.NetUserName, line, User.PlayerCharacter) + kCrLf);
+    net::RememberChatLine(line);
+  }
+  p.ChatAddItem(line);
+  p.ChatSetText("");
+}
