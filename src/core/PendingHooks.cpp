@@ -3,3 +3,4 @@ void DrawSelectSeat(int, int) {}  // pending: game
 void RedrawLane() {}  // pending: engine
 void PlayEffect(int) {}  // pending: core
 void PlayVoice(int, int) {}  // pending: core
+void PlayGame() {}  // pending: game

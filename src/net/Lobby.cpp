@@ -1,0 +1,282 @@
+#include "net/Lobby.h"
+
+#include <string>
+
+#include "core/GameLoop.h"
+#include "core/State.h"
+#include "media/Sound.h"
+#include "net/Chat.h"
+#include "net/Client.h"
+#include "net/Protocol.h"
+#include "net/Server.h"
+#include "platform/Platform.h"
+#include "screens/Buttons.h"
+#include "screens/Canvas.h"
+#include "screens/Panels.h"
+#include "screens/Sheets.h"
+#include "screens/Text.h"
+#include "screens/Title.h"
+
+namespace {
+
+constexpr int kIdleWaitMs = 1000;
+
+int gHostLoops = 0;     // host screen loops on the stack
+int gClientLoops = 0;   // client screen loops on the stack
+bool gHostContinuePending = false;
+bool gClientContinuePending = false;
+
+class LoopCount {
+ public:
+  explicit LoopCount(int& n) : n_(n) { ++n_; }
+  ~LoopCount() { --n_; }
+  LoopCount(const LoopCount&) = delete;
+  LoopCount& operator=(const LoopCount&) = delete;
+
+ private:
+  int& n_;
+};
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+void DrawRightPanel() {
+  Blt(Back(), 298, 0, 300, 428, Pics.Pic_D_Face, 0, 0, Rop::SrcCopy);
+  Blt(Back(), 370, 14, 163, 92, Pics.BACK_Moto, 370, 14, Rop::SrcCopy);
+}
+
+void DrawLeftPanel() { Blt(Back(), 0, 0, 299, 422, Pics.PIC_D_LEFT, 0, 0, Rop::SrcCopy); }
+
+void ClearSeatPanels() {
+  for (int y : {3, 126, 249}) Blt(Back(), 3, y, 292, 117, Pics.Pic_Etc, 0, 298, Rop::SrcCopy);
+}
+
+void DrawScreenButtons() {
+  Flow.ButtonX[0] = 332;
+  Flow.ButtonX[1] = 448;
+  DrawGlyphText("NEXT", 336, 392, 26, "L", "24");
+  DrawGlyphText("BACK", 452, 392, 27, "L", "24");
+  DrawButtonBar(-1);
+}
+
+void DrawUserHeading() {
+  DrawGlyphText("ユーザー", 230, 8, 1, "M", "21");
+  DrawGlyphText("ユーザー", 229, 7, 16, "M", "21");
+}
+
+void DrawOwnSeat() {
+  ShowMarker(0, User.PlayerCharacter, 1);
+  ShowSeatName(User.PlayerName, 0);
+}
+
+void DrawHostTexts(const std::string& heading) {
+  DrawGlyphText(heading, 440, 140, 26, "M", "25");
+  DrawGlyphText("準備ができたら「NEXT」", 320, 170, 27, "L", "18");
+  DrawGlyphText("IPの詳細、メール送信は、", 320, 220, 25, "L", "18");
+  DrawGlyphText("画面端でマウス右ボタン", 320, 240, 25, "L", "18");
+}
+
+void DrawClientWaitingTexts() {
+  DrawGlyphText("現在接続中", 440, 130, 24, "M", "22");
+  DrawGlyphText("サーバーから", 320, 170, 27, "L", "18");
+  DrawGlyphText("「START」の命令を", 310, 190, 27, "L", "18");
+  DrawGlyphText("待機しています。", 320, 210, 27, "L", "18");
+  DrawGlyphText("しばらくお待ちください", 320, 260, 25, "L", "15");
+}
+
+void TakeOwnIdentity() {
+  Net.NetUserName = User.PlayerName;
+  Net.NetCharacter = User.PlayerCharacter;
+}
+
+// One step of a screen's wait: pending events run; when nothing came of them, block
+// until something arrives. `waiting` says whether the screen still waits.
+template <typename Waiting>
+void WaitStep(Waiting waiting) {
+  plat::P().DoEvents();
+  if (waiting()) plat::P().WaitForEvents(kIdleWaitMs);
+}
+
+// ---- The loops ----------------------------------------------------------------------------------
+
+// The host's lobby and continue screens: waits while the screen is in state 6. A game
+// started by NEXT runs inside this wait and comes back here when it is over.
+void RunHostScreens() {
+  LoopCount count(gHostLoops);
+  for (;;) {
+    if (gHostContinuePending) {
+      gHostContinuePending = false;
+      if (Flow.ScreenState == 9) Flow.ScreenState = 6;
+    }
+    if (Flow.ScreenState != 6) return;
+    WaitStep([] { return Flow.ScreenState == 6 && !gHostContinuePending; });
+  }
+}
+
+// The client's waits for START (state 12). The first START of the lobby starts the
+// game with StartGame, later ones (from the continue screen) go straight to PlayGame.
+void RunClientScreens(bool firstGame) {
+  LoopCount count(gClientLoops);
+  for (;;) {
+    while (Flow.ScreenState == 12 && Net.LobbyResult == 0 && net::ClientOpen()) {
+      WaitStep([] { return Flow.ScreenState == 12 && Net.LobbyResult == 0 && net::ClientOpen(); });
+    }
+    // Left for the title screen: the client has closed its connection and stays out,
+    // whatever may still have been on its way.
+    if (Flow.ScreenState != 12) return;
+    // A connection lost during the last game leaves nothing to wait for.
+    if (Net.LobbyResult != 1) {
+      ShowTitle();
+      return;
+    }
+    // The START is taken; one that arrives during the game is the next game's.
+    Net.LobbyResult = 0;
+    gClientContinuePending = false;
+    if (firstGame) {
+      StartGame();
+    } else {
+      PlayGame();
+    }
+    firstGame = false;
+    if (!gClientContinuePending) return;
+    gClientContinuePending = false;
+    if (Flow.ScreenState != 12) return;
+  }
+}
+
+}  // namespace
+
+void ShowHostLobby() {
+  plat::Platform& p = plat::P();
+  for (int& g : Net.Greeted) g = 0;
+  p.ChatSetVisible(true);
+  Flow.ScreenState = 9;
+  PlayEffect(6);
+  if (User.PlayerCharacter >= 0 && User.PlayerCharacter < kRosterSize) Roster.RosterPicked[User.PlayerCharacter] = 1;
+  Seats.SeatActive[0] = 1;
+  Flow.GameKind = 1;
+  Flow.NetRole = 2;
+  CloseClient();
+  OpenServerWindow();
+  DrawLeftPanel();
+  DrawRightPanel();
+  ShowStatus("ホストのIP/ポート番号", 16);
+  const int port = net::ServerListenPort() != 0 ? net::ServerListenPort() : net::GamePort();
+  const std::string ip = net::ServerLocalIp();
+  p.ChatSetText(ip + "/" + std::to_string(port));
+  p.ChatSetVisible(true);
+  p.ChatSetEnabled(true);
+  Net.ChatTag.clear();
+  p.DoEvents();
+  DrawHostTexts("接続待機中");
+  ShowStatus("揃ったらOKを押してください", 29);
+  Seats.SeatPick[0] = User.PlayerCharacter;
+  Seats.SeatPick[1] = -1;
+  Seats.SeatPick[2] = -1;
+  TakeOwnIdentity();
+  ClearSeatPanels();
+  DrawOwnSeat();
+  DrawUserHeading();
+  DrawScreenButtons();
+  // The host's own game joins its server like every other player, as slot 1.
+  net::ConnectClient(ip, port);
+  Flow.ScreenState = 6;
+  RunHostScreens();
+}
+
+void ShowHostContinue() {
+  plat::Platform& p = plat::P();
+  DrawRightPanel();
+  ShowStatus("継続の場合は、NEXT!", 16);
+  Net.ChatTag.clear();
+  p.DoEvents();
+  DrawHostTexts("継続準備中");
+  ShowStatus("揃ったらOKを押してください", 29);
+  TakeOwnIdentity();
+  DrawOwnSeat();
+  DrawScreenButtons();
+  // Greeted stays as it is: players who stay are not greeted again.
+  if (gHostLoops > 0) {
+    // The lobby's loop below takes over once the game has unwound.
+    Flow.ScreenState = 9;
+    gHostContinuePending = true;
+    return;
+  }
+  Flow.ScreenState = 6;
+  RunHostScreens();
+}
+
+void ShowClientLobby() {
+  plat::Platform& p = plat::P();
+  p.ChatSetVisible(true);
+  Flow.ScreenState = 9;
+  Flow.GameKind = 1;
+  Flow.NetRole = 1;
+  DrawLeftPanel();
+  ClearSeatPanels();
+  DrawRightPanel();
+  DrawGlyphText("接続先を指定", 440, 130, 24, "M", "22");
+  DrawGlyphText("相手のIPアドレスを入力後", 320, 170, 27, "L", "18");
+  DrawGlyphText("「ENTER」か「NEXT」", 310, 190, 27, "L", "18");
+  DrawGlyphText("を押して下さい。", 320, 210, 27, "L", "18");
+  DrawGlyphText("毎回IPは変更されてます。", 320, 260, 25, "L", "15");
+  DrawOwnSeat();
+  DrawUserHeading();
+  DrawScreenButtons();
+  ShowStatus("IP または、ホスト名を入力", 16);
+  p.ChatSetVisible(true);
+  Net.ChatTag = kChatTagClient;
+  p.ChatSetText(p.LocalIp());
+  p.ChatSetEnabled(true);
+  p.ChatFocus();
+
+  std::string host;
+  for (;;) {
+    Flow.ScreenState = 10;
+    Net.HostEntered = 0;
+    while (!Net.HostEntered) {
+      WaitStep([] { return Flow.ScreenState == 10 && !Net.HostEntered; });
+      if (Flow.ScreenState != 10) {
+        Net.ChatTag.clear();
+        return;
+      }
+    }
+    CloseClient();
+    PlayEffect(6);
+    ShowStatus("WAIT・・・", 16);
+    TakeOwnIdentity();
+    host = p.ChatText();
+    if (!host.empty()) break;
+    // No address: the entry stays open for another try (BACK still leads out).
+    ShowStatus("IPを入れてください", 16);
+    Net.ChatTag = kChatTagClient;
+  }
+
+  Net.LobbyResult = 0;
+  net::ConnectClient(host, net::GamePort());
+  ShowStatus("CONNECT", 16);
+  Net.ChatTag.clear();
+  DrawRightPanel();
+  RefreshBack();
+  DrawClientWaitingTexts();
+  Flow.ScreenState = 12;
+  RunClientScreens(true);
+}
+
+void ShowClientContinue() {
+  plat::P().ChatSetVisible(true);
+  Flow.ScreenState = 9;
+  Flow.GameKind = 1;
+  ShowStatus("CONNECT", 16);
+  DrawRightPanel();
+  RefreshBack();
+  DrawClientWaitingTexts();
+  Flow.ScreenState = 12;
+  if (gClientLoops > 0) {
+    // The lobby's loop below waits for the next START once the game has unwound; a
+    // START that came during the game's last moments is kept in LobbyResult.
+    gClientContinuePending = true;
+    return;
+  }
+  Net.LobbyResult = 0;
+  RunClientScreens(false);
+}
