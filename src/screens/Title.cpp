@@ -1,0 +1,239 @@
+#include "screens/Title.h"
+
+#include "core/Clock.h"
+#include "core/GameLoop.h"
+#include "core/Settings.h"
+#include "core/State.h"
+#include "media/Display.h"
+#include "media/Sound.h"
+#include "net/Client.h"
+#include "net/Lobby.h"
+#include "net/Server.h"
+#include "platform/Platform.h"
+#include "screens/Buttons.h"
+#include "screens/Canvas.h"
+#include "screens/Panels.h"
+#include "screens/PopupMenu.h"
+#include "screens/RecordPanel.h"
+#include "screens/Select.h"
+#include "screens/Sheets.h"
+#include "throw/Aim.h"
+
+namespace {
+
+constexpr int kMenuItems = 8;
+constexpr int kMenuLeft = 333, kMenuRight = 566;
+constexpr int kNameBoxHover = 200;
+constexpr int kIconHover = 100;
+
+// The menu column is redrawn whole from the clean background, with the red frame
+// around item i; the frames step by 38 pixels while the hit rows step by 39.
+void HighlightMenuItem(int i) {
+  Surface& dummy = Pics.Dummy;
+  Blt(dummy, 0, 0, 233, 428, Pics.BACK_Moto, kMenuLeft, 0, Rop::SrcCopy);
+  Blt(dummy, 0, 115 + 38 * i, 233, 33, Pics.Pic_Etc, 390, 0, Rop::SrcPaint);
+  Blt(dummy, 0, 115 + 38 * i, 233, 33, Pics.Pic_Etc, 390, 33, Rop::SrcAnd);
+  Blt(Back(), kMenuLeft, 0, 233, 428, dummy, 0, 0, Rop::SrcCopy);
+  Flow.LastMenuHighlight = i;
+  RefreshBack();
+}
+
+void FrameNameBox(bool hovered) {
+  Surface& dummy = Pics.Dummy;
+  Blt(dummy, 0, 0, 233, 33, Back(), 32, 12, Rop::SrcCopy);
+  Blt(dummy, 0, 0, 233, 33, Pics.Pic_Etc, 389, 0, Rop::SrcPaint);
+  Blt(dummy, 0, 0, 233, 33, Pics.Pic_Etc, 389, hovered ? 33 : 99, Rop::SrcAnd);
+  Blt(Back(), 32, 12, 233, 33, dummy, 0, 0, Rop::SrcCopy);
+}
+
+void TitleMouseMove(int x, int y) {
+  Flow.HoverItem = -1;
+  for (int i = 0; i < kMenuItems; ++i) {
+    if (kMenuLeft < x && x < kMenuRight && Flow.MenuTop[i] < y && y < Flow.MenuTop[i] + 33) {
+      Flow.HoverItem = i;
+      if (Flow.LastMenuHighlight != i) HighlightMenuItem(i);
+    }
+  }
+  if (33 < x && x < 266 && 12 < y && y < 45) {
+    Flow.HoverItem = kNameBoxHover;
+    FrameNameBox(true);
+    RefreshBack();
+  } else {
+    FrameNameBox(false);
+  }
+  for (int r = 0; r < kRosterSize; ++r) {
+    if (Flow.IconX[r] < x && x < Flow.IconX[r] + 27 && Flow.IconY[r] < y && y < Flow.IconY[r] + 27)
+      Flow.HoverItem = kIconHover + r;
+  }
+}
+
+void FillHostListFromRecent() {
+  plat::P().ChatClearList();
+  for (const std::string& host : Chat.RecentHosts)
+    if (!host.empty()) plat::P().ChatAddItem(host);
+}
+
+void MenuItemClicked(int item) {
+  PlayEffect(6);
+  switch (item) {
+    case 0:
+    case 1:
+    case 2:
+      Flow.GameKind = item;   // free game, story mode, challenge
+      Flow.NetRole = 0;
+      ShowCharacterSelect();
+      break;
+    case 3:
+      ShowHostLobby();
+      break;
+    case 4:
+      FillHostListFromRecent();
+      ShowClientLobby();
+      break;
+    case 5:
+      Flow.GameKind = 4;
+      ShowRanking();
+      break;
+    case 6:
+      Flow.HoverItem = -1;
+      ShowPopupMenu();
+      break;
+    case 7:
+      WaitMs(900);
+      SaveSettings();
+      ShutDown();
+      break;
+    default:
+      break;
+  }
+}
+
+void TitleMouseDown() {
+  const int item = Flow.HoverItem;
+  if (item >= 0 && item < kMenuItems) {
+    MenuItemClicked(item);
+  } else if (item >= kIconHover && item < kIconHover + kRosterSize) {
+    PlayEffect(8);
+    const int r = item - kIconHover;
+    // Only an open character can become the user's own; locked ones only click.
+    if (Roster.RosterState[r] == 1) {
+      User.PlayerCharacter = r;
+      User.PlayerName = Roster.RosterName[r];
+      DrawRecordPanel();
+    }
+  } else if (item == kNameBoxHover) {
+    ShowStatus("名前を入力して下さい", 24);
+    PlayEffect(8);
+    plat::P().ChatSetText(Roster.RosterName[User.PlayerCharacter]);
+    plat::P().ChatSetVisible(true);
+    plat::P().ChatSetEnabled(true);
+    plat::P().ChatFocus();
+  }
+}
+
+// The bottom buttons react strictly inside the strip: y 390..420.
+bool OnButton(int b, int x, int y) {
+  return Flow.ButtonX[b] < x && x < Flow.ButtonX[b] + 116 && 390 < y && y < 421;
+}
+
+void RememberHost(const std::string& host) {
+  for (int i = kRecentHosts - 1; i > 0; --i) Chat.RecentHosts[i] = Chat.RecentHosts[i - 1];
+  Chat.RecentHosts[0] = host;
+}
+
+}  // namespace
+
+void ShowTitle() {
+  Flow.TurnSeat = -1;
+  Flow.ScreenState = 0;
+  CloseClient();
+  CloseServerWindow();
+
+  Net.ChatTag.clear();
+  plat::P().ChatSetGeometry(2, 400, 294, 13);
+  ShowBox(Box::Face, false);
+  ShowBox(Box::Face2, false);
+  LetEventsRun();
+  Flow.LastMenuHighlight = -1;
+  plat::P().ChatSetVisible(false);
+  plat::P().ChatSetEnabled(false);
+
+  Blt(Back(), 0, 0, kCanvasW, kCanvasH, Pics.BACK_Moto, 0, 0, Rop::SrcCopy);
+  DrawRecordPanel();
+  RefreshBack();
+  PlayEffect(9);
+
+  for (int s = 0; s < 3; ++s) {
+    Seats.SeatPick[s] = -1;
+    Seats.SeatActive[s] = 0;
+  }
+  for (int r = 0; r < kRosterSize; ++r) Roster.RosterPicked[r] = 0;
+  for (int i = 0; i < kMenuItems; ++i) Flow.MenuTop[i] = 115 + 39 * i;
+  Flow.ScreenState = 0;
+}
+
+void BackMouseMove(int button, int shift, int x, int y) {
+  switch (Flow.ScreenState) {
+    case 0:
+      TitleMouseMove(x, y);
+      break;
+    case 1:
+      AimMouseMove(button, shift, x, y);
+      break;
+    case 3:
+      SelectMouseMove(button, shift, x, y);
+      // The select screen may have been left from inside its own handler.
+      if (Flow.ScreenState == 3) ButtonBarHover(x, y);
+      break;
+    case 6:
+    case 7:
+      ButtonBarHover(x, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void BackMouseDown(int button, int shift, int x, int y) {
+  switch (Flow.ScreenState) {
+    case 0:
+      TitleMouseDown();
+      break;
+    case 3:
+      SelectMouseDown(button, shift, x, y);
+      break;
+    case 4:
+      if (OnButton(0, x, y)) ShowTitle();
+      break;
+    case 6:
+      if (OnButton(0, x, y)) {
+        PlayEffect(8);
+        ShowStatus("START", 16);
+        SendLine("START\r\n");
+        StartGame();
+      } else if (OnButton(1, x, y)) {
+        CloseClient();
+        CloseServerWindow();
+        ShowTitle();
+      }
+      break;
+    case 7:
+      if (OnButton(0, x, y))
+        StartGame();
+      else if (OnButton(1, x, y))
+        ShowTitle();
+      break;
+    case 10:
+      PlayEffect(5);
+      if (OnButton(0, x, y)) {
+        Net.HostEntered = 1;
+        RememberHost(plat::P().ChatText());
+      } else if (OnButton(1, x, y)) {
+        CloseClient();
+        ShowTitle();
+      }
+      break;
+    default:
+      break;
+  }
+}
