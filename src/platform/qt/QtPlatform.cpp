@@ -1,0 +1,211 @@
+#include "platform/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFont>
+#include <QHostInfo>
+#include <QImage>
+#include <QNetworkInterface>
+#include <QPainter>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/DiskFiles.h"
+#include "platform/PictureFiles.h"
+#include "platform/qt/GameWindow.h"
+#include "platform/qt/QtAudio.h"
+#include "platform/qt/QtServerWindow.h"
+#include "platform/qt/QtSockets.h"
+
+namespace plat {
+
+QtPlatform::QtPlatform()
+    : window_(std::make_unique<GameWindow>()),
+      audio_(std::make_unique<QtAudio>()),
+      clock_(std::make_unique<QElapsedTimer>()),
+      glyphFont_(std::make_unique<QFont>("IPAGothic")) {
+  clock_->start();
+  glyphFont_->setBold(true);
+  glyphFont_->setPixelSize(15);
+  glyphFont_->setStyleStrategy(QFont::NoAntialias);
+  glyphFont_->setHintingPreference(QFont::PreferFullHinting);
+}
+
+QtPlatform::~QtPlatform() {
+  for (auto& [id, t] : timers_) delete t;
+}
+
+// ---- Clock ------------------------------------------------------------------------------------
+
+void QtPlatform::Sleep(int ms) {
+  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void QtPlatform::DoEvents() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtPlatform::WaitForEvents(int maxMs) {
+  // Blocks in the event loop until something is handled; the timer bounds the wait.
+  QTimer limit;
+  limit.setSingleShot(true);
+  limit.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&limit, &QTimer::timeout, [] {});
+  limit.start(std::max(0, maxMs));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+std::int64_t QtPlatform::NowMs() { return clock_->elapsed(); }
+
+int QtPlatform::StartTimer(int intervalMs, std::function<void()> callback) {
+  int id = nextTimerId_++;
+  auto* timer = new QTimer();
+  timer->setInterval(std::max(1, intervalMs));
+  QObject::connect(timer, &QTimer::timeout, timer, [callback = std::move(callback)] {
+    if (callback) callback();
+  });
+  timers_[id] = timer;
+  timer->start();
+  return id;
+}
+
+void QtPlatform::StopTimer(int id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  it->second->stop();
+  it->second->deleteLater();  // the callback may be the one running now
+  timers_.erase(it);
+}
+
+// ---- Window -----------------------------------------------------------------------------------
+
+void QtPlatform::SetInputHandlers(InputHandlers handlers) { window_->SetHandlers(std::move(handlers)); }
+void QtPlatform::PresentFrame(const Surface& frame, int x, int y, int w, int h) {
+  window_->Present(frame, x, y, w, h);
+}
+void QtPlatform::ShowMainWindow() { window_->ShowGameWindow(); }
+void QtPlatform::MainWindowPosition(int& left, int& top) { window_->Position(left, top); }
+void QtPlatform::SetFullScreen(bool on) { window_->SetFullScreenMode(on); }
+void QtPlatform::BeginWindowDrag() { window_->BeginDrag(); }
+void QtPlatform::SetCursorOnCanvas(int x, int y) { window_->PutCursorOnCanvas(x, y); }
+void QtPlatform::CloseMainWindow() { window_->CloseGameWindow(); }
+
+// ---- Chat box ---------------------------------------------------------------------------------
+
+void QtPlatform::ChatSetGeometry(int left, int top, int width, int fontSize) {
+  window_->SetChatGeometry(left, top, width, fontSize);
+}
+void QtPlatform::ChatSetVisible(bool visible) { window_->Chat()->setVisible(visible); }
+void QtPlatform::ChatSetEnabled(bool enabled) { window_->Chat()->setEnabled(enabled); }
+void QtPlatform::ChatFocus() { window_->Chat()->setFocus(Qt::OtherFocusReason); }
+void QtPlatform::ChatSetText(const std::string& text) {
+  window_->Chat()->setEditText(QString::fromStdString(text));
+}
+std::string QtPlatform::ChatText() { return window_->Chat()->currentText().toStdString(); }
+void QtPlatform::ChatClearList() {
+  QString keep = window_->Chat()->currentText();
+  window_->Chat()->clear();
+  window_->Chat()->setEditText(keep);
+}
+void QtPlatform::ChatAddItem(const std::string& text) { window_->AddChatItem(QString::fromStdString(text)); }
+std::vector<std::string> QtPlatform::ChatItems() {
+  std::vector<std::string> items;
+  for (int i = 0; i < window_->Chat()->count(); ++i) items.push_back(window_->Chat()->itemText(i).toStdString());
+  return items;
+}
+
+void QtPlatform::SetClipboardText(const std::string& text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(QString::fromStdString(text));
+}
+
+// ---- Glyphs -----------------------------------------------------------------------------------
+
+void QtPlatform::RasterizeGlyph(char32_t ch, std::uint32_t cell[16 * 16]) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    painter.setFont(*glyphFont_);
+    painter.setPen(Qt::white);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    char32_t text[1] = {ch};
+    QFontMetrics metrics(*glyphFont_);
+    painter.drawText(0, metrics.ascent(), QString::fromUcs4(text, 1));
+  }
+  for (int y = 0; y < 16; ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < 16; ++x) cell[y * 16 + x] = line[x] & 0x00FFFFFFu;
+  }
+}
+
+// ---- Audio ------------------------------------------------------------------------------------
+
+void QtPlatform::PlayWav(const std::string& path) { audio_->PlayWav(path); }
+bool QtPlatform::MusicOpen(const std::string& path) { return audio_->MusicOpen(path); }
+void QtPlatform::MusicPlay() { audio_->MusicPlay(); }
+void QtPlatform::MusicStop() { audio_->MusicStop(); }
+void QtPlatform::MusicClose() { audio_->MusicClose(); }
+
+// ---- Files and shell --------------------------------------------------------------------------
+
+std::string QtPlatform::ProgramFolder() {
+  std::string folder = QCoreApplication::applicationDirPath().toStdString();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool QtPlatform::FileExists(const std::string& path) { return DiskFileExists(path); }
+bool QtPlatform::ReadFile(const std::string& path, std::string& bytes) { return DiskReadFile(path, bytes); }
+bool QtPlatform::WriteFileAtomic(const std::string& path, const std::string& bytes) {
+  return DiskWriteFileAtomic(path, bytes);
+}
+bool QtPlatform::LoadPicture(const std::string& path, Surface& out) { return LoadPictureFile(path, out); }
+
+void QtPlatform::OpenDocument(const std::string& pathOrAddress) {
+  // A path may come wrapped in double quotes, as the shell is used to receiving it.
+  std::string target = pathOrAddress;
+  if (target.size() >= 2 && target.front() == '"' && target.back() == '"') target = target.substr(1, target.size() - 2);
+  QString text = QString::fromStdString(target);
+  QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
+  QDesktopServices::openUrl(url);
+}
+
+std::string QtPlatform::TodayText() { return QDate::currentDate().toString("yyyy/MM/dd").toStdString(); }
+
+std::uint64_t QtPlatform::SecondsSinceMidnight() {
+  return static_cast<std::uint64_t>(QTime::currentTime().msecsSinceStartOfDay() / 1000);
+}
+
+// ---- Network ----------------------------------------------------------------------------------
+
+std::unique_ptr<TcpConnection> QtPlatform::NewClient() { return std::make_unique<QtConnection>(); }
+std::unique_ptr<TcpListener> QtPlatform::NewListener() { return std::make_unique<QtListener>(); }
+
+std::string QtPlatform::LocalIp() {
+  for (const QHostAddress& a : QNetworkInterface::allAddresses())
+    if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString().toStdString();
+  return "127.0.0.1";
+}
+
+std::string QtPlatform::LocalHostName() { return QHostInfo::localHostName().toStdString(); }
+
+std::unique_ptr<ServerWindow> QtPlatform::NewServerWindow() { return std::make_unique<QtServerWindow>(); }
+
+void QtPlatform::Quit() {
+  quit_ = true;
+  QCoreApplication::quit();
+  // Wakes a loop that is waiting for events so that it sees the request.
+  QTimer::singleShot(0, [] {});
+}
+
+}  // namespace plat
