@@ -1,0 +1,299 @@
+#include "screens/Select.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/GameLoop.h"
+#include "core/State.h"
+#include "media/Sound.h"
+#include "platform/Platform.h"
+#include "screens/Buttons.h"
+#include "screens/Canvas.h"
+#include "screens/Panels.h"
+#include "screens/Sheets.h"
+#include "screens/Text.h"
+#include "screens/Title.h"
+
+namespace {
+
+constexpr int kSeatStep = 123;
+constexpr int kFaceW = 81, kFaceH = 72;
+
+// Columns of a character's row in Pic_FACE.
+constexpr int kPickedLook = 0;
+constexpr int kOpenLook = 3;
+constexpr int kMaskColumn = 4;
+constexpr int kChallengerLook = 5;
+constexpr int kSilhouette = -1;   // the mask cell used for both steps
+
+bool StoryMode() { return Flow.GameKind == 1; }
+
+// Masked face of character r in the given look onto dst at (x, y): the mask whitens
+// the face area and keeps the background around it; the look (its surroundings are
+// white) then lays the face in. The mask in both steps leaves a black silhouette.
+void LayFace(Surface& dst, int x, int y, int r, int look) {
+  const int row = 77 * r;
+  const int column = look == kSilhouette ? kMaskColumn : look;
+  Blt(dst, x, y, kFaceW, kFaceH, Pics.Pic_FACE, 81 * kMaskColumn, row, Rop::MergePaint);
+  Blt(dst, x, y, kFaceW, kFaceH, Pics.Pic_FACE, 81 * column, row, Rop::SrcAnd);
+}
+
+// A grid face composed in Dummy over its clean background, then copied in one go.
+void ComposeGridFace(int r, int look) {
+  Blt(Pics.Dummy, 0, 0, kFaceW, kFaceH, Pics.Pic_D_Face, Flow.GridX[r] - 300, Flow.GridY[r], Rop::SrcCopy);
+  LayFace(Pics.Dummy, 0, 0, r, look);
+  Blt(Back(), Flow.GridX[r], Flow.GridY[r], kFaceW, kFaceH, Pics.Dummy, 0, 0, Rop::SrcCopy);
+}
+
+// The look of a face in the grid: locked characters are silhouettes; the current
+// challenger shows its challenge look only in story mode, where it may be picked.
+int GridLook(int r) {
+  const int state = Roster.RosterState[r];
+  const bool picked = Roster.RosterPicked[r] != 0;
+  if (state == 1) return picked ? kPickedLook : kOpenLook;
+  if (state == 2) {
+    if (picked) return kPickedLook;
+    return StoryMode() ? kChallengerLook : kSilhouette;
+  }
+  return kSilhouette;
+}
+
+// "MAX" shows the best score as a number written back with the leading blank a
+// positive number gets, so whatever the records hold shows as a plain number.
+std::string NumberWithSign(const std::string& text) {
+  const double v = std::strtod(text.c_str(), nullptr);
+  std::string digits;
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
+    digits = std::to_string(static_cast<long long>(std::fabs(v)));
+  } else {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", std::fabs(v));
+    digits = buf;
+  }
+  return (v < 0 ? "-" : " ") + digits;
+}
+
+// Empties seat s's panel: portrait well and text well back to their clean look.
+void ClearSeatPanel(int s) {
+  const int dy = kSeatStep * s;
+  Blt(Back(), 10, 10 + dy, kFaceW, kFaceH, Pics.PIC_D_LEFT, 6, 6 + dy, Rop::SrcCopy);
+  Blt(Back(), 96, 5 + dy, 198, 88, Pics.PIC_D_LEFT, 96, 5, Rop::SrcCopy);
+  Seats.SeatActive[s] = 0;
+}
+
+void DrawSeatKindIcon(int s) {
+  Blt(Back(), 242, 6 + kSeatStep * s, 46, 30, Pics.Pic_Etc, 389, 202 + 30 * Seats.SeatActive[s], Rop::SrcCopy);
+}
+
+// Why a character cannot be picked: a message box, or nothing when it may be.
+bool RefusePick(int h) {
+  const int state = Roster.RosterState[h];
+  const char* text = nullptr;
+  const char* title = nullptr;
+  if (state == 0) {
+    text = "まだ、レベルが違います";
+    title = "その前に・・・";
+  } else if (state == 2 && !StoryMode()) {
+    // The challenger has to be beaten in a money game before it plays for the user.
+    text = "部下ではありません";
+    title = "倒さないと・・・";
+  }
+  if (text == nullptr) return false;
+  PlayEffect(12);
+  plat::P().MessageBox(text, title, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+  return true;
+}
+
+void RedrawPickedSeats() {
+  for (int s = 2; s >= 0; --s)
+    if (Seats.SeatPick[s] >= 0) DrawSelectSeat(Seats.SeatPick[s], s);
+}
+
+// Seat 0 shows the purse and the stake, which change with every opponent picked.
+void RedrawOwnSeatStake() {
+  if (StoryMode() && Seats.SeatPick[0] >= 0) DrawSelectSeat(Seats.SeatPick[0], 0);
+}
+
+void Unpick(int h) {
+  ComposeGridFace(h, kPickedLook);
+  for (int s = 0; s < 3; ++s)
+    if (Seats.SeatPick[s] == h) Seats.SeatPick[s] = -1;
+  Roster.RosterPicked[h] = 0;
+  for (int s = 0; s < 3; ++s)
+    if (Seats.SeatPick[s] == -1) ClearSeatPanel(s);
+  RedrawPickedSeats();
+  RedrawOwnSeatStake();
+}
+
+void Pick(int h, int seat) {
+  Roster.RosterPicked[h] = 1;
+  Seats.SeatPick[seat] = h;
+  Seats.SeatActive[seat] = 2;   // COM; DrawSelectSeat makes the user's own character human
+  DrawSelectSeat(h, seat);
+  RedrawOwnSeatStake();
+}
+
+void PressNext() {
+  if (StoryMode() && User.Purse < User.Stake) {
+    ShowSpeech("ちょっとお金が足りないか・・・", 0);
+  } else if (StoryMode() && User.Stake == 0) {
+    ShowSpeech("相手が居ないな・・・", 0);
+  } else if (StoryMode() || Seats.SeatActive[0] != 0 || Seats.SeatActive[1] != 0 || Seats.SeatActive[2] != 0) {
+    Flow.OwnSlot = 1;
+    StartGame();
+  } else {
+    ShowStatus("一人も選択されていません", 2);
+  }
+}
+
+}  // namespace
+
+void ShowCharacterSelect() {
+  Flow.ScreenState = 9;
+  Flow.ButtonX[0] = 332;
+  Flow.ButtonX[1] = 448;
+  Net.ChatTag.clear();
+  ShowBox(Box::Face, false);
+  ShowBox(Box::Face2, false);
+
+  Blt(Back(), 0, 0, 298, 369, Pics.PIC_D_LEFT, 0, 0, Rop::SrcCopy);
+  Blt(Back(), 298, 0, 300, 428, Pics.Pic_D_Face, 0, 0, Rop::SrcCopy);
+  DrawButtonBar(-1);
+
+  switch (Flow.GameKind) {
+    case 0:
+      ShowStatus("FREE GAME", 16);
+      plat::P().ChatSetVisible(false);
+      break;
+    case 1:
+      ShowStatus("所持金 $" + std::to_string(User.Purse), 16);
+      break;
+    case 2:
+      ShowStatus("これができたら10万$", 16);
+      break;
+    default:
+      break;
+  }
+  // The user's own character always starts in seat 0.
+  Roster.RosterPicked[User.PlayerCharacter] = 1;
+  Seats.SeatPick[0] = User.PlayerCharacter;
+  Seats.SeatActive[0] = 1;
+
+  for (int j = 0; j < 5; ++j)
+    for (int k = 0; k < 3; ++k) {
+      const int i = 3 * j + k;
+      Flow.GridX[i] = 315 + 90 * k;
+      Flow.GridY[i] = 10 + 72 * j;
+    }
+  for (int i = 0; i < kRosterSize; ++i) LayFace(Back(), Flow.GridX[i], Flow.GridY[i], i, GridLook(i));
+
+  RedrawPickedSeats();
+
+  DrawGlyphText("NEXT", 336, 392, 26, "L", "24");
+  DrawGlyphText("BACK", 452, 392, 27, "L", "24");
+  DrawButtonBar(-1);
+  Flow.ScreenState = 3;
+}
+
+void DrawSelectSeat(int p, int q) {
+  if (p < 0 || p >= kRosterSize || q < 0 || q > 2) return;
+  if (StoryMode()) {
+    int stake = 0;
+    for (int s = 1; s <= 2; ++s)
+      if (Seats.SeatActive[s] != 0 && Seats.SeatPick[s] >= 0) stake += Roster.RosterStake[Seats.SeatPick[s]];
+    User.Stake = stake;
+  }
+  const int dy = kSeatStep * q;
+
+  ComposeGridFace(p, kPickedLook);
+
+  Blt(Pics.Dummy, 0, 0, kFaceW, kFaceH, Pics.PIC_D_LEFT, 10, 10, Rop::SrcCopy);
+  LayFace(Pics.Dummy, 0, 0, p, kPickedLook);
+  Blt(Back(), 10, 10 + dy, kFaceW, kFaceH, Pics.Dummy, 0, 0, Rop::SrcCopy);
+
+  Blt(Back(), 96, 5 + dy, 198, 88, Pics.PIC_D_LEFT, 96, 5, Rop::SrcCopy);
+
+  const bool own = p == User.PlayerCharacter;
+  DrawGlyphText(Roster.RosterName[p], 101, 12 + dy, 27, "L", "15");
+  DrawGlyphText("MAX " + NumberWithSign(Roster.RosterMax[p]), 101, 30 + dy, 25, "L", "15");
+  if (StoryMode() && !own) DrawGlyphText("$" + std::to_string(Roster.RosterStake[p]), 101, 48 + dy, 36, "L", "15");
+  if (!own) DrawGlyphText("☆" + Roster.RosterLines[p][9], 101, 66 + dy, 27, "L", "15");
+  if (StoryMode() && own) {
+    DrawGlyphText("所持$" + std::to_string(User.Purse), 101, 48 + dy, 36, "L", "15");
+    DrawGlyphText("賭け$" + std::to_string(User.Stake), 101, 66 + dy, 22, "L", "15");
+  }
+
+  if (own) Seats.SeatActive[q] = 1;
+  DrawSeatKindIcon(q);
+  // The letters show themselves; the faces and the icon are shown here.
+  RefreshBack();
+}
+
+void SelectMouseMove(int /*button*/, int /*shift*/, int x, int y) {
+  const int previous = Flow.HoverItem;
+  bool changed = false;
+  // Repair what a click may have left under the previous pointer position.
+  for (int i = 0; i < kRosterSize; ++i) {
+    const int state = Roster.RosterState[i];
+    const bool picked = Roster.RosterPicked[i] != 0;
+    int look = -2;
+    if (state == 0 && !picked && i == previous) look = kSilhouette;
+    else if (state == 2 && !StoryMode()) look = kSilhouette;
+    else if (state == 1 && !picked && i == previous) look = kOpenLook;
+    else if (state == 2 && !picked && i == previous && StoryMode()) look = kChallengerLook;
+    if (look != -2) {
+      ComposeGridFace(i, look);
+      changed = true;
+    }
+  }
+
+  Flow.HoverItem = -1;
+  for (int i = 0; i < kRosterSize; ++i) {
+    // The hit boxes are 5 pixels taller than the row pitch; the lower row wins.
+    if (Flow.GridX[i] < x && x < Flow.GridX[i] + 80 && Flow.GridY[i] < y && y < Flow.GridY[i] + 77) {
+      Flow.HoverItem = i;
+      changed = true;
+    }
+  }
+  // In story mode the user's own character always plays and cannot be unpicked.
+  if (StoryMode() && Flow.HoverItem == User.PlayerCharacter) Flow.HoverItem = -1;
+  if (changed) RefreshBack();
+}
+
+void SelectMouseDown(int /*button*/, int /*shift*/, int x, int y) {
+  if (332 < x && x < 448 && 390 < y && y < 423) {
+    PressNext();
+    if (Flow.ScreenState != 3) return;   // the game ran (or the user left it)
+  }
+  if (448 < x && x < 564 && 390 < y && y < 423) {
+    ShowTitle();
+    return;
+  }
+  if (!StoryMode()) {
+    for (int s = 0; s < 3; ++s) {
+      if (Seats.SeatPick[s] == -1) continue;
+      if (242 < x && x < 288 && 6 + kSeatStep * s < y && y < 36 + kSeatStep * s) {
+        Seats.SeatActive[s] = Seats.SeatActive[s] == 1 ? 2 : 1;
+        PlayEffect(8);
+        DrawSeatKindIcon(s);
+      }
+    }
+  }
+  RefreshBack();
+
+  int freeSeat = -1;
+  for (int s = 0; s < 3 && freeSeat < 0; ++s)
+    if (Seats.SeatPick[s] == -1) freeSeat = s;
+
+  const int h = Flow.HoverItem;
+  if (h < 0 || h >= kRosterSize) return;
+  PlayEffect(11);
+  if (RefusePick(h)) return;
+  if (Roster.RosterPicked[h] != 0) {
+    Unpick(h);
+  } else if (freeSeat >= 0) {
+    Pick(h, freeSeat);
+  }
+}
