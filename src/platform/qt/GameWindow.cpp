@@ -193,12 +193,17 @@ void GameWindow::SetFullScreenMode(bool on) {
   if (on) {
     normalPlace_ = pos();
     fullScreen_ = true;
+    // Covering the screen by hand as well keeps full screen working where no window
+    // manager answers the request.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) setGeometry(screen->geometry());
     showFullScreen();
+    raise();
+    activateWindow();
   } else {
     fullScreen_ = false;
     showNormal();
-    resize(kWidth, kHeight);
-    move(normalPlace_);
+    setGeometry(QRect(normalPlace_, QSize(kWidth, kHeight)));
   }
   LayOut();
 }

@@ -25,7 +25,7 @@ constexpr Column kColumnLayout[QtServerWindow::kColumns] = {
 };
 
 QFont SmallFont() {
-  QFont f;
+  QFont f("IPAPGothic");
   f.setPixelSize(12);
   return f;
 }
