@@ -1,0 +1,47 @@
+// What the network tests share: a clean game state on the headless platform with
+// the one-second NetTime counter running, and a bare wire peer that speaks the line
+// protocol by hand (a player's copy, or a server, as a test needs).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Protocol.h"
+#include "platform/Platform.h"
+#include "support/Headless.h"
+
+// Runs the event loop until done() holds (false when it never did).
+bool RunUntil(const std::function<bool()>& done, int steps = 3000);
+
+// One end of a connection driven by the test: lines out with CR LF in Shift-JIS,
+// lines in decoded and kept in order.
+struct WirePeer {
+  std::unique_ptr<plat::TcpConnection> conn;
+  net::LineFramer framer;
+  std::vector<std::string> lines;
+  std::string bytes;     // everything received, raw
+  bool connected = false, closed = false, failed = false;
+  std::function<void(const std::string&)> onLine;
+
+  void Attach(std::unique_ptr<plat::TcpConnection> c);
+  void Connect(int port);
+  // Connects and waits until the server's NEW line has come; false if it never does.
+  bool Join(int port);
+  void Send(const std::string& line);    // one line, CR LF added
+  void SendBytes(const std::string& raw);
+  bool WaitLines(std::size_t n);
+  bool WaitFor(const std::string& line);
+  bool WaitGone();
+  // The lines received from index `from` on.
+  std::vector<std::string> From(std::size_t from) const;
+};
+
+class NetTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
