@@ -56,7 +56,7 @@ constexpr LateFallCheck kChecks[6] = {
 // One redraw of a late-fall animation, held on screen for a fixed time.
 void LaneFrame() {
   RedrawLane();
-  WaitMs(kLaneFrameMs);
+  if (Flow.ScreenState != 0) WaitMs(kLaneFrameMs);
 }
 
 // Pin a topples to the left or right through the teetering poses and lies in pose c.
