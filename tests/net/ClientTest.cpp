@@ -110,7 +110,6 @@ TEST_F(ClientLinesTest, EachLineChangesExactlyWhatItShould) {
   }
 }
 
-// A stand-in server: one listener, the game's connection accepted into a wire peer.
 class FakeServerTest : public NetTest {
  protected:
   void SetUp() override {
@@ -122,23 +121,15 @@ class FakeServerTest : public NetTest {
     Open();
   }
   void Open() {
-    server = std::make_unique<WirePeer>();
-    listener = HP().NewListener();
-    ASSERT_TRUE(listener->Listen(0));
-    listener->onConnectionRequest = [this] { server->Attach(listener->Accept()); };
+    fake.Open();
+    server = fake.peer.get();
+    listener = fake.listener.get();
   }
-  void Join() {
-    net::ConnectClient("127.0.0.1", listener->LocalPort());
-    ASSERT_TRUE(RunUntil([this] { return server->conn && net::ClientConnected(); }));
-  }
-  std::vector<std::string> Received() const {
-    Strings out;
-    for (const auto& l : server->lines)
-      if (!l.empty()) out.push_back(l);
-    return out;
-  }
-  std::unique_ptr<plat::TcpListener> listener;
-  std::unique_ptr<WirePeer> server;
+  void Join() { ASSERT_TRUE(fake.AcceptGame()); }
+  std::vector<std::string> Received() const { return fake.Received(); }
+  FakeServer fake;
+  WirePeer* server = nullptr;
+  plat::TcpListener* listener = nullptr;
 };
 
 TEST_F(FakeServerTest, EveryClientLineIsShiftJisFollowedByAnEmptyLine) {

@@ -68,6 +68,25 @@ std::vector<std::string> WirePeer::From(std::size_t from) const {
                              : std::vector<std::string>{};
 }
 
+void FakeServer::Open() {
+  peer = std::make_unique<WirePeer>();
+  listener = HP().NewListener();
+  listener->Listen(0);
+  listener->onConnectionRequest = [this] { peer->Attach(listener->Accept()); };
+}
+
+bool FakeServer::AcceptGame() {
+  net::ConnectClient("127.0.0.1", listener->LocalPort());
+  return RunUntil([this] { return peer->conn && net::ClientConnected(); });
+}
+
+std::vector<std::string> FakeServer::Received() const {
+  std::vector<std::string> out;
+  for (const auto& l : peer->lines)
+    if (!l.empty()) out.push_back(l);
+  return out;
+}
+
 void NetTest::SetUp() {
   ResetAllState();
   InitGameData();

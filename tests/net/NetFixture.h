@@ -40,6 +40,18 @@ struct WirePeer {
   std::vector<std::string> From(std::size_t from) const;
 };
 
+// A stand-in server for the game's own client: one listener, the game's connection
+// accepted into a wire peer.
+struct FakeServer {
+  std::unique_ptr<plat::TcpListener> listener;
+  std::unique_ptr<WirePeer> peer;
+  void Open();
+  // Connects the game's client (net::ConnectClient) and waits until it is in.
+  bool AcceptGame();
+  // The lines received so far, without the empty line that follows each.
+  std::vector<std::string> Received() const;
+};
+
 class NetTest : public ::testing::Test {
  protected:
   void SetUp() override;
