@@ -1,4 +1,3 @@
 // Temporary definitions of functions whose owners have not landed yet (removed as they land).
 void StartGame() {}  // pending: game
-void AimMouseMove(int, int, int, int) {}  // pending: game
 void PlayGame() {}  // pending: game
