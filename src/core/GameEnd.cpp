@@ -1,0 +1,242 @@
+#include "core/GameEnd.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/Clock.h"
+#include "core/Score.h"
+#include "core/State.h"
+#include "media/Sound.h"
+#include "net/Lobby.h"
+#include "platform/Platform.h"
+#include "screens/Buttons.h"
+#include "screens/Canvas.h"
+#include "screens/Panels.h"
+#include "screens/Sheets.h"
+#include "screens/Text.h"
+
+namespace {
+
+constexpr int kPerfect = 300;
+
+// Popup words of the end of a game.
+constexpr int kWordNice = 1;
+constexpr int kWordGameSet = 10;
+constexpr int kWordPerfect = 16;
+constexpr int kWordWinner = 21;
+constexpr int kWordLoser = 22;
+
+// Once the user is back on the title nothing more is drawn or waited for; what the
+// finished game earned or cost is still settled.
+bool OnGameScreen() { return Flow.ScreenState != 0; }
+
+void Pause(int ms) {
+  if (OnGameScreen()) WaitMs(ms);
+}
+void Speech(const std::string& text, int seat) {
+  if (OnGameScreen()) ShowSpeech(text, seat);
+}
+void Word(int word) {
+  if (OnGameScreen()) ShowThrowPopup(word, 0, 0);
+}
+
+bool Occupied(int seat) { return Seats.SeatActive[seat] != 0; }
+bool OwnCharacterHere(int seat) {
+  return Seats.SeatActive[seat] == 1 && Seats.SeatCharacter[seat] == User.PlayerCharacter;
+}
+
+void AwardPrize(const std::string& title) {
+  User.Purse += kPrizeMoney;
+  PlayEffect(13);
+  plat::P().MessageBox("賞金 $100000入りました。", title, plat::MsgIcon::Exclamation, plat::MsgButtons::Ok);
+}
+
+// The best score a character's record holds, as a number (text that is no number counts 0).
+long RecordedMax(int character) { return std::strtol(Roster.RosterMax[character].c_str(), nullptr, 10); }
+
+void SettleRecords() {
+  for (int s = 0; s < 3; ++s) {
+    int& score = Seats.SeatTotal[s];
+    if (score > kPerfect) score = kPerfect;
+    if (OwnCharacterHere(s)) {
+      if (score > User.BestScore) User.BestScore = score;
+      User.GamesPlayed += 1;
+      User.AverageGames += 1;
+      User.AverageSum += score;
+    }
+    if (!Occupied(s)) continue;
+    const int character = Seats.SeatCharacter[s];
+    if (score > RecordedMax(character)) Roster.RosterMax[character] = std::to_string(score);
+    if (OnGameScreen()) ShowScoreLabel(std::to_string(score) + "点", s);
+    EnterHighScore(s);
+  }
+}
+
+void SettleFreeGame() {
+  for (int s = 0; s < 3; ++s) {
+    if (Seats.SeatActive[s] == 1 && Seats.SeatTotal[s] == kPerfect) {
+      Word(kWordPerfect);
+      AwardPrize("パーフェクト賞金獲得!");
+    }
+  }
+}
+
+void SettleChallenge() {
+  for (int s = 0; s < 3; ++s) {
+    if (!Occupied(s)) continue;
+    if (Seats.ChallengeAlive[s] == 1) {
+      Speech("やったね!", s);
+      Word(kWordWinner);
+      AwardPrize("賞金獲得!");
+      User.Trophies[3] = 1;
+    } else {
+      Speech("残念", s);
+      PlayEffect(10);
+      Word(kWordLoser);
+    }
+  }
+}
+
+// Every opponent the user beats pays back twice its stake; beating the current
+// challenger opens it and makes the next character the challenger. A tie beats nobody.
+void SettleMoneyGame() {
+  User.MoneyWon = 0;
+  if (Flow.NetRole == 0) {
+    User.Purse -= User.Stake;
+    User.MoneyWon = -User.Stake;
+  }
+  const int own = Flow.OwnSlot - 1;
+  const int ownScore = own >= 0 && own < 3 ? Seats.SeatTotal[own] : 0;
+  for (int i = 0; i < 3; ++i) {
+    const int kind = Seats.SeatActive[i];
+    const int character = Seats.SeatCharacter[i];
+    const int score = Seats.SeatTotal[i];
+    if (OwnCharacterHere(i) && score == kPerfect) {
+      Word(kWordNice);
+      AwardPrize("パーフェクト賞金獲得!");
+    }
+    if ((kind == 2 || kind == 3) && score < ownScore) {
+      Speech(Roster.RosterLines[character][5], i);
+      Pause(800);
+      const int payback = 2 * Roster.RosterStake[character];
+      User.Purse += payback;
+      User.MoneyWon += payback;
+      if (Roster.RosterState[character] == 2) {
+        Roster.RosterState[character] = 1;
+        if (character != kRosterSize - 1) Roster.RosterState[character + 1] = 2;
+        Speech("やったね!", own);
+        Pause(800);
+      }
+    }
+    if (kind == 2 && score > ownScore) {
+      Speech(Roster.RosterLines[character][8], i);
+      Pause(900);
+    }
+  }
+}
+
+// "-12" for a loss, "3000" for a gain: no blank before a number.
+std::string Money(int v) { return std::to_string(v); }
+
+}  // namespace
+
+void EndGame() {
+  if (Flow.ScreenState == 0) return;
+
+  PlayEffect(13);
+  WaitMs(300);
+  ShowThrowPopup(kWordGameSet, 0, 0);
+  WaitMs(300);
+  ShowStatus("GAME SET", 12);
+
+  SettleRecords();
+  switch (Flow.GameKind) {
+    case 0:
+      SettleFreeGame();
+      break;
+    case 2:
+      SettleChallenge();
+      break;
+    case 1:
+      SettleMoneyGame();
+      break;
+    default:
+      break;
+  }
+
+  if (!OnGameScreen()) return;
+  WaitMs(500);
+  if (Flow.NetRole == 2) {
+    ShowHostContinue();
+  } else if (Flow.NetRole == 1) {
+    ShowClientContinue();
+  } else {
+    WaitMs(1000);
+    if (OnGameScreen()) ShowResults();
+  }
+}
+
+void EnterHighScore(int seat) {
+  if (seat < 0 || seat > 2) return;
+  const int v = Seats.SeatTotal[seat];
+  int p = 0;
+  while (p < kTopTen && TopTen.HighScoreScore[p] >= v) ++p;
+  if (p == kTopTen) return;
+  if (p != kTopTen - 1) {
+    // Tenth place is entered without a word.
+    if (OnGameScreen()) ShowSpeech("ランク入り!!", seat);
+    for (int q = kTopTen - 1; q > p; --q) {
+      TopTen.HighScoreName[q] = TopTen.HighScoreName[q - 1];
+      TopTen.HighScoreScore[q] = TopTen.HighScoreScore[q - 1];
+      TopTen.HighScoreDate[q] = TopTen.HighScoreDate[q - 1];
+    }
+  }
+  TopTen.HighScoreName[p] = Seats.SeatName[seat];
+  TopTen.HighScoreScore[p] = v;
+  TopTen.HighScoreDate[p] = plat::P().TodayText();
+}
+
+void ShowResults() {
+  Flow.ScreenState = 9;
+  Net.ChatTag.clear();
+  ShowBox(Box::Face, false);
+  ShowBox(Box::Face2, false);
+  ShowStatus("GAME SET", 29);
+
+  // Places 1 to 3: the highest score first; on equal scores the lower seat.
+  int placeSeat[3] = {-1, -1, -1};
+  bool placed[3] = {false, false, false};
+  for (int place = 0; place < 3; ++place) {
+    for (int s = 0; s < 3; ++s) {
+      if (!Occupied(s) || placed[s]) continue;
+      if (placeSeat[place] < 0 || Seats.SeatTotal[s] > Seats.SeatTotal[placeSeat[place]]) placeSeat[place] = s;
+    }
+    if (placeSeat[place] >= 0) placed[placeSeat[place]] = true;
+  }
+
+  Blt(Back(), 298, 0, 300, 428, Pics.Pic_D_Face, 0, 0, Rop::SrcCopy);
+  Blt(Back(), 370, 14, 163, 92, Pics.BACK_Moto, 370, 14, Rop::SrcCopy);
+  DrawGlyphText("GAME SET", 440, 140, 26, "M", "25");
+
+  if (Flow.SeatCount > 1) {
+    static const char* const kPlaceWords[3] = {"１位は、", "２位は、", "３位は、"};
+    static const int kPlaceY[3] = {180, 210, 240};
+    static const int kPlaceColour[3] = {28, 26, 27};
+    for (int place = 0; place < 3; ++place) {
+      if (placeSeat[place] < 0) continue;
+      DrawGlyphText(std::string(kPlaceWords[place]) + Seats.SeatName[placeSeat[place]] + "さん", 320,
+                    kPlaceY[place], kPlaceColour[place], "L", "18");
+    }
+  }
+  if (Flow.GameKind == 1) {
+    DrawGlyphText("獲得$" + Money(User.MoneyWon), 360, 270, 27, "L", "18");
+    DrawGlyphText("所持$" + Money(User.Purse), 360, 290, 27, "L", "18");
+  }
+
+  Flow.ButtonX[0] = 332;
+  Flow.ButtonX[1] = 448;
+  DrawGlyphText("もう一度", 336, 392, 26, "L", "22");
+  DrawGlyphText("メニュー", 452, 392, 27, "L", "24");
+  DrawButtonBar(-1);
+  Flow.ScreenState = 7;
+}
