@@ -1,3 +1,1 @@
 // Temporary definitions of functions whose owners have not landed yet (removed as they land).
-void StartGame() {}  // pending: game
-void PlayGame() {}  // pending: game

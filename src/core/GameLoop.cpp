@@ -1,0 +1,287 @@
+#include "core/GameLoop.h"
+
+#include <string>
+
+#include "core/Arith.h"
+#include "core/Clock.h"
+#include "core/GameEnd.h"
+#include "core/Score.h"
+#include "core/State.h"
+#include "media/Sound.h"
+#include "net/Client.h"
+#include "platform/Platform.h"
+#include "screens/Canvas.h"
+#include "screens/Panels.h"
+#include "screens/Sheets.h"
+#include "screens/Text.h"
+#include "throw/Aim.h"
+#include "throw/ComThrow.h"
+#include "throw/Lane.h"
+#include "throw/Rack.h"
+#include "throw/Roll.h"
+
+namespace {
+
+constexpr int kSeatStep = 123;
+
+// Every game gets its own number. A game that finds another one started meanwhile
+// (the user went back to the title and began a new game from there while this one
+// was waiting) has been left as surely as one that finds the title up.
+int gGameNumber = 0;
+
+enum class BallEnd { Played, Skipped, SeatGone, Left };
+
+bool Left(int game) {
+  const int state = Flow.ScreenState;
+  return game != gGameNumber || (state != 5 && state != 1);
+}
+
+bool Occupied(int s) { return Seats.SeatActive[s] != 0; }
+bool NetGame() { return Flow.NetRole != 0; }
+
+void DrawLanePicture() { Blt(Back(), 300, 3, 295, 422, Pics.Pic_LANE, 0, 0, Rop::SrcCopy); }
+
+void DrawBlankPanels() {
+  for (int s = 0; s < 3; ++s) Blt(Back(), 3, 3 + kSeatStep * s, 292, 117, Pics.Pic_Etc, 0, 298, Rop::SrcCopy);
+}
+
+void ShowSeatPlates() {
+  for (int s = 0; s < 3; ++s) {
+    if (!Occupied(s)) continue;
+    ShowMarker(s, Seats.SeatCharacter[s], 0);
+    ShowSeatName(Seats.SeatName[s], s);
+  }
+}
+
+// The ball label of the score-label box and the sounds that go with it. Later
+// effects replace the one still playing, so only the last of a row is heard.
+void AnnounceBall(int s, int j, int k) {
+  std::string label;
+  if (Flow.GameKind != 2) {
+    if (k == 0 && j <= 10) {
+      PlayEffect(22);
+      label = "1投目";
+    } else if (k == 0) {
+      // The first bonus ball is the tenth frame's second ball after a strike, its
+      // third after a spare.
+      PlayEffect(24);
+      if (Frames.FrameMark[s][10] == 2) {
+        PlayEffect(23);
+        label = "2投目";
+      } else {
+        PlayEffect(44);
+        label = "3投目";
+      }
+    } else if (j <= 10) {
+      PlayEffect(23);
+      label = "2投目";
+    } else {
+      PlayEffect(23);
+      PlayEffect(24);
+      label = "3投目";
+    }
+  }
+  for (int t = 0; t < 3; ++t) {
+    const int y = 3 + kSeatStep * t;
+    Blt(Back(), 180, y, 115, 30, Pics.Pic_Etc, 177, 298, Rop::SrcCopy);
+    PresentArea(180, y, 115, 30);
+  }
+  if (!label.empty()) {
+    DrawGlyphText(label, 230, kSeatStep * s + 8, 1, "M", "21");
+    DrawGlyphText(label, 229, kSeatStep * s + 7, 16, "M", "21");
+  }
+}
+
+// The characters' lines after a ball, as RecordBall left FrameMark and PinsDown.
+void React(int s, int j, int k) {
+  const int mark = Frames.FrameMark[s][j];
+  if (Seats.SeatActive[s] == 2) {
+    const int me = Seats.SeatCharacter[s];
+    // A strike in frame 9 carries mark 3 and so draws no line here.
+    if (mark == 2)
+      ShowSpeech(Roster.RosterLines[me][2], s);
+    else if (k == 1 && mark == 0)
+      ShowSpeech(Roster.RosterLines[me][3], s);
+  }
+  if (Seats.SeatActive[s] != 1) return;
+  for (int t = 0; t < 3; ++t) {
+    if (Seats.SeatActive[t] != 2) continue;
+    const int other = Seats.SeatCharacter[t];
+    if (k == 0 && Frames.PinsDown < 4) ShowSpeech(Roster.RosterLines[other][8], t);
+    if (k == 0 && mark == 2) ShowSpeech(Roster.RosterLines[other][7], t);
+    if (k == 1 && mark == 1) ShowSpeech(Roster.RosterLines[other][4], t);
+  }
+}
+
+// The throw of seat s: the release values from the mouse, the COM logic or the wire,
+// then the roll and the pin action.
+BallEnd Throw(int game, int s, int j, int k) {
+  switch (Seats.SeatActive[s]) {
+    case 1:
+      if (NetGame()) {
+        AwaitPhase("準備待ち");
+        if (Left(game)) return BallEnd::Left;
+      }
+      if (!AimHumanBall(s) || Left(game)) return BallEnd::Left;
+      if (NetGame()) {
+        SendThrow();
+        AwaitPhase("投球情報");
+        if (Left(game)) return BallEnd::Left;
+      }
+      break;
+    case 2:
+      if (NetGame()) {
+        AwaitPhase("準備待ち");
+        if (Left(game)) return BallEnd::Left;
+      }
+      DrawHeldBall(Ball.BallX, Ball.BallY);
+      ChooseComThrow(k, s, j);
+      if (NetGame()) SendThrow();
+      LetEventsRun();
+      if (Left(game)) return BallEnd::Left;
+      break;
+    case 3:
+      // The user may chat while the remote player aims.
+      plat::P().ChatSetVisible(true);
+      plat::P().ChatSetEnabled(true);
+      plat::P().ChatFocus();
+      AwaitPhase("準備待ち");
+      if (Left(game)) return BallEnd::Left;
+      AwaitPhase("投球情報");
+      if (Left(game)) return BallEnd::Left;
+      // A player whose connection went away while we waited throws no more.
+      if (Seats.SeatActive[s] != 3) return BallEnd::SeatGone;
+      break;
+    default:
+      return BallEnd::SeatGone;
+  }
+  RollBall();
+  return Left(game) ? BallEnd::Left : BallEnd::Played;
+}
+
+BallEnd PlayBall(int game, int s, int j, int& k) {
+  const int ball = PrepareBall(s, j, k, Flow.GameKind);
+  if (ball < 0) return BallEnd::Skipped;
+  k = ball;   // the challenge's single ball is a second ball
+  const int character = Seats.SeatCharacter[s];
+
+  SetBackPersistent(true);
+  RedrawLane();
+  if (Left(game)) return BallEnd::Left;
+  for (int t = 0; t < 3; ++t)
+    if (Occupied(t)) ShowMarker(t, Seats.SeatCharacter[t], 0);
+  ShowMarker(s, character, 1);
+  ShowStatus(Seats.SeatName[s] + "さんの番です", 16);
+  ShowFaceRight(character, 1);
+  if (Left(game)) return BallEnd::Left;
+
+  AnnounceBall(s, j, k);
+  if (Left(game)) return BallEnd::Left;
+  WaitMs(350);
+  AnnounceSplit(s, j, k, ScreenScore());
+  if (Left(game)) return BallEnd::Left;
+
+  Ball.BallX = 350 + RandInt(160);
+  Ball.BallY = 400;
+  const BallEnd thrown = Throw(game, s, j, k);
+  if (thrown != BallEnd::Played) return thrown;
+
+  SetBackPersistent(true);
+  CheckLateFalls(k);
+  RecordBall(s, j, k, Flow.GameKind == 2, ScreenScore());
+  if (Left(game)) return BallEnd::Left;
+
+  PlayEffect(4);
+  SlideBanner("LANE_DOWN");
+  WaitMs(500);
+  CheckPunchOut(s, j, ScreenScore());
+  if (Left(game)) return BallEnd::Left;
+
+  React(s, j, k);
+  if (Left(game)) return BallEnd::Left;
+
+  SweepDeck(s, j, k, Flow.GameKind);
+  RedrawLane();
+  SlideBanner("LANE_UP");
+  return Left(game) ? BallEnd::Left : BallEnd::Played;
+}
+
+// The balls of seat s in frame index j, then the totals. False when the game was left.
+bool PlayFrame(int game, int s, int j) {
+  for (int k = 0; k <= 1; ++k) {
+    const BallEnd end = PlayBall(game, s, j, k);
+    if (end == BallEnd::Left) return false;
+    if (end == BallEnd::SeatGone) break;
+    LetEventsRun();
+    if (Left(game)) return false;
+  }
+  TotalFrames(s, j, ScreenScore());
+  return !Left(game);
+}
+
+}  // namespace
+
+void StartGame() {
+  plat::P().ChatClearList();
+  for (int i = 0; i < kChatHistory; ++i)
+    if (!Chat.ChatHistory[i].empty()) plat::P().ChatAddItem(Chat.ChatHistory[i]);
+  Net.ChatTag.clear();
+  Flow.ScreenState = 5;
+
+  DrawLanePicture();
+  DrawBlankPanels();
+  if (Flow.NetRole == 0) {
+    // In network games the lobby has filled the seats.
+    for (int s = 0; s < 3; ++s) {
+      if (Seats.SeatPick[s] == -1) Seats.SeatActive[s] = 0;
+      if (Seats.SeatActive[s] == 1 || Seats.SeatActive[s] == 2) {
+        Seats.SeatCharacter[s] = Seats.SeatPick[s];
+        Seats.SeatName[s] = Roster.RosterName[Seats.SeatPick[s]];
+      }
+    }
+    PlayEffect(10);
+  }
+  DrawLanePicture();
+  Blt(Back(), 0, 0, 298, 369, Pics.PIC_D_LEFT, 0, 0, Rop::SrcCopy);
+  DrawBlankPanels();
+  ShowSeatPlates();
+  RefreshBack();
+  PlayGame();
+}
+
+void PlayGame() {
+  const int game = ++gGameNumber;
+  DrawBlankPanels();
+  Flow.ScreenState = 5;
+  Flow.SeatCount = 0;
+  for (int s = 0; s < 3; ++s)
+    if (Occupied(s)) ++Flow.SeatCount;
+  SetUpRack();
+  if (Flow.GameKind == 2)
+    for (int s = 0; s < 3; ++s)
+      if (Occupied(s)) Seats.ChallengeAlive[s] = 1;
+  DrawLanePicture();
+  for (int s = 0; s < kSeatSlots; ++s) Frames.BonusPending[s] = 0;
+  ShowSeatPlates();
+  ClearFrameTable();
+
+  for (int j = 1; j <= 10; ++j) {
+    if (Occupied(2)) PlayMusic(1);
+    for (int s = 0; s < 3; ++s) {
+      ShowBox(Box::Face, false);
+      Flow.TurnSeat = s;
+      if (!Occupied(s)) continue;
+      Cells.BallCell = Roster.RosterBall[Seats.SeatCharacter[s]];
+      if (Left(game)) return;
+      ShowSeatName(Seats.SeatName[s], s);
+      if (!PlayFrame(game, s, j)) return;
+      // Each seat plays its whole tenth frame, bonus balls included, before the next.
+      if (j == 10 && Flow.GameKind != 2 && Frames.BonusPending[s] == 0 && Occupied(s)) {
+        Frames.BonusPending[s] = 1;
+        if (!PlayFrame(game, s, 11)) return;
+      }
+    }
+  }
+  if (Left(game)) return;
+  EndGame();
+}
