@@ -1,6 +1,7 @@
 #include "platform/qt/QtServerWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -150,7 +151,14 @@ void QtServerWindow::SetNameText(const std::string& text) {
 }
 
 void QtServerWindow::SetHint(const std::string& text) {
-  if (frame_) hint_->setText(QString::fromStdString(text));
+  if (!frame_) return;
+  // The hint box is narrow: a long hint is set in a smaller size so that it fits.
+  QString hint = QString::fromStdString(text);
+  QFont font = SmallFont();
+  while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(hint) > hint_->width() - 4)
+    font.setPixelSize(font.pixelSize() - 1);
+  hint_->setFont(font);
+  hint_->setText(hint);
 }
 
 void QtServerWindow::SetStatus(const std::string& text) {
@@ -167,6 +175,7 @@ void QtServerWindow::Close() {
   if (!frame_) return;
   ServerFrame* frame = frame_;
   frame_ = nullptr;
+  if (!QCoreApplication::instance()) return;  // the process is ending
   frame->Forget();
   frame->hide();
   frame->deleteLater();  // this may run inside one of the window's own events

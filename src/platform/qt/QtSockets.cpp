@@ -1,5 +1,6 @@
 #include "platform/qt/QtSockets.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 namespace plat {
@@ -82,6 +83,9 @@ void QtConnection::Release() {
   if (!socket_) return;
   QTcpSocket* s = socket_;
   socket_ = nullptr;
+  // A connection the game keeps until the process ends outlives the application:
+  // the system closes the socket then.
+  if (!QCoreApplication::instance()) return;
   s->disconnect();
   s->flush();
   s->disconnectFromHost();  // what was written still goes out
@@ -126,6 +130,7 @@ QtListener::QtListener() : server_(new QTcpServer()) {
 
 QtListener::~QtListener() {
   *alive_ = false;
+  if (!QCoreApplication::instance()) return;  // the process is ending
   Close();
   server_->disconnect();
   server_->deleteLater();  // it may be the object whose event is running now
