@@ -1,5 +1,14 @@
 #include "NetFixture.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "core/GameData.h"
 #include "core/State.h"
 #include "net/Client.h"
@@ -85,6 +94,80 @@ std::vector<std::string> FakeServer::Received() const {
   for (const auto& l : peer->lines)
     if (!l.empty()) out.push_back(l);
   return out;
+}
+
+std::string RelaydProcess::Path() { return std::string(TARVELO_TOOLS_DIR) + "/relayd"; }
+
+bool RelaydProcess::Start(const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::string path = Path();
+    std::vector<char*> argv{path.data()};
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  out = fds[0];
+  ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void RelaydProcess::Read() {
+  if (out < 0) return;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(out, buf, sizeof buf);
+    if (n <= 0) break;
+    pending.append(buf, static_cast<std::size_t>(n));
+  }
+  std::size_t nl;
+  while ((nl = pending.find('\n')) != std::string::npos) {
+    log.push_back(pending.substr(0, nl));
+    pending.erase(0, nl + 1);
+    const std::string prefix = "listening on port ";
+    if (log.back().rfind(prefix, 0) == 0) port = std::stoi(log.back().substr(prefix.size()));
+  }
+}
+
+bool RelaydProcess::WaitLog(const std::string& text) {
+  // The relay answers in real time: give it real time, in small steps.
+  for (int i = 0; i < 1000; ++i) {
+    Read();
+    for (const auto& l : log)
+      if (l.find(text) != std::string::npos) return true;
+    HP().WaitForEvents(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+int RelaydProcess::Wait() {
+  if (pid <= 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  pid = -1;
+  Read();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RelaydProcess::Stop(int sig) {
+  if (pid <= 0) return -1;
+  ::kill(pid, sig);
+  return Wait();
+}
+
+RelaydProcess::~RelaydProcess() {
+  if (pid > 0) Stop(SIGKILL);
+  if (out >= 0) ::close(out);
 }
 
 void NetTest::SetUp() {

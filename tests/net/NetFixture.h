@@ -52,6 +52,28 @@ struct FakeServer {
   std::vector<std::string> Received() const;
 };
 
+// The relay daemon build/tools/relayd run as a child process on a port of the
+// system's choosing, its standard output read line by line.
+struct RelaydProcess {
+  int pid = -1;
+  int out = -1;   // read end of its standard output
+  int port = 0;
+  std::string pending;
+  std::vector<std::string> log;
+
+  static std::string Path();
+  // Starts it with the given arguments; false when it could not be started.
+  bool Start(const std::vector<std::string>& args = {"--port", "0"});
+  // Reads what it has written so far (never blocks).
+  void Read();
+  // Runs the event loop until a log line contains text.
+  bool WaitLog(const std::string& text);
+  // Sends a signal and waits for the exit; returns the exit code (-1 when killed).
+  int Stop(int signal);
+  int Wait();
+  ~RelaydProcess();
+};
+
 class NetTest : public ::testing::Test {
  protected:
   void SetUp() override;
