@@ -1,0 +1,88 @@
+#include "core/Startup.h"
+
+#include "core/Clock.h"
+#include "core/GameData.h"
+#include "core/Settings.h"
+#include "core/State.h"
+#include "media/Display.h"
+#include "media/Sound.h"
+#include "net/Chat.h"
+#include "platform/Platform.h"
+#include "screens/Canvas.h"
+#include "screens/PopupMenu.h"
+#include "screens/Sheets.h"
+#include "screens/Title.h"
+#include "throw/Rack.h"
+
+namespace {
+
+constexpr int kEscapeKey = 27;
+
+// The one-second timer NetTime: a counter the network barrier reads to pace its resends.
+void NetTimeTick() {
+  Net.NetTicks += 1;
+  if (Net.NetTicks > 1000) Net.NetTicks = 0;
+}
+
+void RegisterInputHandlers() {
+  plat::InputHandlers handlers;
+  handlers.canvasMouseMove = BackMouseMove;
+  handlers.canvasMouseDown = BackMouseDown;
+  handlers.windowMouseDown = WindowMouseDown;
+  // Esc ends the program at once from anywhere, even while the chat box has the
+  // focus, and saves nothing: whatever changed since the last save is dropped.
+  handlers.windowKeyDown = [](int keyCode) {
+    if (keyCode == kEscapeKey) ShutDown();
+  };
+  handlers.chatKeyDown = ChatKeyDown;
+  // Closing the window through the window system leaves like Esc does.
+  handlers.windowClosed = [] { ShutDown(); };
+  plat::P().SetInputHandlers(std::move(handlers));
+}
+
+}  // namespace
+
+void Main() {
+  plat::Platform& p = plat::P();
+
+  // There is no network configuration viewer to offer on this system.
+  Program.IpToolPresent = false;
+
+  // The window is prepared while it is still hidden.
+  Program.DisplayMode = -1;
+  Program.ProgramFolder = p.ProgramFolder();
+  RegisterInputHandlers();
+  p.StartTimer(1000, NetTimeTick);
+
+  // Sheets and their masks; a missing picture only leaves its sheet black.
+  LoadSheets();
+  Blt(Back(), 0, 0, kCanvasW, kCanvasH, Pics.BACK_Moto, 0, 0, Rop::SrcCopy);
+
+  if (!Program.IpToolPresent) SetIpDetailsEnabled(false);
+
+  LetEventsRun();
+  InitGameData();
+  SetUpRack();
+  LoadSettings();  // may ask about the settings file first
+  LetEventsRun();
+
+  ShowTitle();
+
+  // The opening sound plays while nothing is on screen yet; the title tune follows.
+  PlayEffect(20);
+  WaitMs(2000);
+  PlayMusic(2);
+
+  p.ShowMainWindow();
+  p.MainWindowPosition(Program.WindowLeft, Program.WindowTop);
+
+  Ball.Dragging = false;
+  Ball.DragCounter = 0;
+  Ball.BallHook = 0;
+}
+
+int RunProgram() {
+  Main();
+  while (!plat::P().QuitRequested()) plat::P().WaitForEvents(1000);
+  return 0;
+}

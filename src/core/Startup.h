@@ -1,0 +1,10 @@
+// Start-up: from the hidden window to the title screen with its music.
+#pragma once
+
+// Prepares the window and its handlers, the sheets, the shared tables, the pin rack
+// and the settings, builds the title screen, plays the opening sound, waits two
+// seconds, starts the title tune and shows the window.
+void Main();
+
+// Main, then handles events until the program is ended; returns the exit code.
+int RunProgram();
