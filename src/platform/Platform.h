@@ -143,7 +143,7 @@ class Platform {
   virtual void CloseMainWindow() = 0;
 
   // The combo box TEX_Chat on the canvas.
-  virtual void ChatSetGeometry(int left, int top, int width, int fontSize) = 0;
+  virtual void ChatSetGeometry(int left, int top, int width, int fontSize) = 0;  // canvas pixels; size in points
   virtual void ChatSetVisible(bool visible) = 0;
   virtual void ChatSetEnabled(bool enabled) = 0;
   virtual void ChatFocus() = 0;
