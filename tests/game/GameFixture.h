@@ -69,8 +69,11 @@ inline bool TextShownAt(const std::string& text, int x, int y, const std::string
   GlyphCellSize(style, w, h);
   const int n = static_cast<int>(wide.size());
   const int left = x - GlyphTextOffset(n, w, align);
-  for (int i = 0; i < n; ++i)
-    if (GlyphAt(left + i * (w + 2), y, w, h) != static_cast<int>(wide[static_cast<size_t>(i)] & 0xFFFF)) return false;
+  for (int i = 0; i < n; ++i) {
+    const char32_t ch = wide[static_cast<size_t>(i)];
+    if (ch == U'\u3000') continue;   // a space draws nothing
+    if (GlyphAt(left + i * (w + 2), y, w, h) != static_cast<int>(ch & 0xFFFF)) return false;
+  }
   return true;
 }
 
@@ -83,12 +86,16 @@ class GameTest : public ::testing::Test {
     SizeSheetsBlank();
     ResetCanvas();
     SetUpRack();
-    // Every palette swatch white: a letter shows white on whatever lies under it.
+    // Every palette swatch white but the shadows' colour 1, which is black: a letter
+    // shows white on whatever lies under it, and a shadow does not blur it.
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 160; ++x) Pics.Pic_Font.At(x, y) = kWhite;
+      for (int x = 0; x < 160; ++x) Pics.Pic_Font.At(x, y) = x >= 16 && x < 32 && y < 16 ? kBlack : kWhite;
     for (int c = 0; c <= 16; ++c)
       for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 11; ++x) Pics.Pic_Etc.At(377 + x, 15 * c + y) = SheetCellColour(c);
+    // Button frames are white inside, as the art has them, so captions survive them.
+    for (int y = 165; y < 231; ++y)
+      for (int x = 389; x < 505; ++x) Pics.Pic_Etc.At(x, y) = kWhite;
     MakeSoundFiles();
     plat::InputHandlers handlers;
     handlers.canvasMouseMove = BackMouseMove;
