@@ -134,8 +134,8 @@ class LineReader {
 
   bool Next(std::string_view& line) {
     if (pos_ >= bytes_.size()) return false;
-    std::size_t end = bytes_.find_first_of("\r\n", pos_);
-    if (end == std::string::npos) end = bytes_.size();
+    std::size_t end = pos_;
+    while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
     line = std::string_view(bytes_).substr(pos_, end - pos_);
     pos_ = end;
     if (pos_ < bytes_.size()) {

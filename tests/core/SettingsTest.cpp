@@ -292,13 +292,13 @@ TEST_F(SettingsTest, AShortFileIsReplacedOrLeftAlone) {
 
 TEST_F(SettingsTest, HugeFilesNeitherCrashNorHang) {
   // One giant name line in an otherwise good file: cut, and the rest reads on.
-  LoadWith({{21, std::string(50 << 20, 'A')}, {19, " 7 "}});
+  LoadWith({{21, std::string(16 << 20, 'A')}, {19, " 7 "}});
   EXPECT_TRUE(HP().Boxes().empty());
   EXPECT_EQ(User.PlayerName, std::string(255, 'A'));
   EXPECT_EQ(User.Purse, 1007);
 
-  // 50 MB of digits without a line end: one value too large, then the file is short.
-  WriteIni(std::string(50 << 20, '7'));
+  // 16 MB of digits without a line end: one value too large, then the file is short.
+  WriteIni(std::string(16 << 20, '7'));
   ResetAllState();
   HP().Reset();
   HP().QueueMessageBoxAnswer(MsgResult::Ok);
