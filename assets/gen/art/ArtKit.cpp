@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace art {
 
@@ -58,6 +59,34 @@ void StampKeyed(QImage& sheet, const QImage& layer, int x0, int y0) {
       sheet.setPixel(sx, sy, qRgb(r, g, b));
     }
   }
+}
+
+void FillEnclosedBlack(QImage& sheet, const QRect& cell) {
+  const int w = cell.width(), h = cell.height();
+  const QRgb black = qRgb(0, 0, 0);
+  auto at = [&](int x, int y) { return sheet.pixel(cell.x() + x, cell.y() + y); };
+  std::vector<char> open(size_t(w) * h, 0);
+  std::vector<std::pair<int, int>> todo;
+  auto push = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h || open[size_t(y) * w + x] || at(x, y) != black) return;
+    open[size_t(y) * w + x] = 1;
+    todo.push_back({x, y});
+  };
+  for (int x = 0; x < w; ++x) push(x, 0), push(x, h - 1);
+  for (int y = 0; y < h; ++y) push(0, y), push(w - 1, y);
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    push(x + 1, y), push(x - 1, y), push(x, y + 1), push(x, y - 1);
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (open[size_t(y) * w + x] || at(x, y) != black) continue;
+      QRgb fill = kInk.rgb();
+      for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+        if (x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < h && at(x + dx, y + dy) != black) fill = at(x + dx, y + dy);
+      sheet.setPixel(cell.x() + x, cell.y() + y, fill);
+    }
 }
 
 void Blend(QImage& sheet, const QImage& layer, int x, int y) {

@@ -29,6 +29,11 @@ QImage PaintLayer(int w, int h, const std::function<void(QPainter&)>& paint, int
 // covered become opaque (their colour never exact black), the rest stay untouched.
 void StampKeyed(QImage& sheet, const QImage& layer, int x, int y);
 
+// Black pixels inside a keyed sprite that the cell's surroundings cannot reach
+// (specks between two strokes) would let the background through: they take the
+// colour of a neighbour.
+void FillEnclosedBlack(QImage& sheet, const QRect& cell);
+
 // Composites a layer over opaque art (ordinary alpha blending).
 void Blend(QImage& sheet, const QImage& layer, int x, int y);
 

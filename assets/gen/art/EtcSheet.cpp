@@ -41,11 +41,14 @@ void PaintSeatPanel(QPainter& p) {
   p.fillRect(QRect(0, kSheetTop, 292, kSheetBottom - kSheetTop + 1), kSheetPaper);
   p.fillRect(QRect(0, kSheetTop, 292, kMarkTop - kSheetTop), kSheetLine);
   p.setPen(kSheetLine);
+  // Frame c's marks go to x 28c - 26 and 28c - 13, its running score as far left
+  // as 28c - 28: the line between frames runs in the one free column, 28c - 1.
+  p.drawLine(0, kSheetTop, 0, kSheetBottom);
   for (int c = 1; c <= 10; ++c) {
     const int x = 28 * c - 28;
-    p.drawLine(x, kSheetTop, x, kSheetBottom);
+    if (c < 10) p.drawLine(x + 27, kSheetTop, x + 27, kSheetBottom);
     // The small box of the second ball.
-    const int bx = c < 10 ? x + 13 : x + 13;
+    const int bx = x + 13;
     p.drawLine(bx, kMarkTop, bx, kMarkBottom);
     p.drawLine(bx, kMarkBottom, c < 10 ? x + 27 : 291, kMarkBottom);
   }
@@ -56,7 +59,7 @@ void PaintSeatPanel(QPainter& p) {
   p.setFont(Gothic(11));
   p.setPen(QColor(230, 236, 255));
   for (int c = 1; c <= 10; ++c) {
-    const QRectF box(28 * c - 27, kSheetTop, c < 10 ? 27 : 39, kMarkTop - kSheetTop);
+    const QRectF box(28 * c - 28, kSheetTop, c < 10 ? 27 : 39, kMarkTop - kSheetTop);
     p.drawText(box, Qt::AlignCenter, QString::number(c));
   }
   // Speech strip.
@@ -89,9 +92,11 @@ void PaintGlyph(QPainter& p, int c) {
     p.fillPath(tri, QColor(40, 110, 220));
     p.setPen(QPen(QColor(20, 50, 140), 1.2));
     p.drawLine(QPointF(10.5, 0.5), QPointF(0.5, 14.5));
-  } else if (c == 13) {  // strike: a bold red cross on a filled box
-    p.fillRect(QRectF(0, 0, 11, 15), QColor(230, 40, 40));
-    p.setPen(QPen(QColor(255, 250, 240), 1.8, Qt::SolidLine, Qt::RoundCap));
+  } else if (c == 13) {  // strike: a bold red cross
+    p.setPen(QPen(QColor(130, 10, 20), 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 2.5), QPointF(9, 12.5));
+    p.drawLine(QPointF(9, 2.5), QPointF(2, 12.5));
+    p.setPen(QPen(QColor(240, 40, 40), 2.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(2, 2.5), QPointF(9, 12.5));
     p.drawLine(QPointF(9, 2.5), QPointF(2, 12.5));
   } else {  // a split: the count in a ring
@@ -170,6 +175,7 @@ SheetOut PaintEtcSheet() {
       out.cells.push_back(QRect(1 + 80 * k, 1 + 50 * j, 79, 49));
       if (pose == 0) continue;
       StampKeyed(s, PaintLayer(79, 49, [&](QPainter& p) { PaintPinPose(p, pose); }), 1 + 80 * k, 1 + 50 * j);
+      FillEnclosedBlack(s, QRect(1 + 80 * k, 1 + 50 * j, 79, 49));
     }
   // Balls.
   for (int c = 0; c < 15; ++c) {
@@ -177,6 +183,7 @@ SheetOut PaintEtcSheet() {
     const int y = c < 6 ? 251 : (c < 12 ? 47 * c - 149 : 47 * c - 290);
     out.cells.push_back(QRect(x, y, 47, 47));
     StampKeyed(s, PaintBall(c, 47), x, y);
+    FillEnclosedBlack(s, QRect(x, y, 47, 47));
   }
 
   {
