@@ -1,5 +1,6 @@
 // The generators give the same bytes on every run, so a rebuild never changes the
-// game's pictures, sounds or tunes behind anyone's back.
+// game's pictures, sounds or tunes behind anyone's back: a fresh run must reproduce
+// exactly what the build laid out in the runnable folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,28 +34,32 @@ class Generators : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  // Runs a generator twice into two fresh folders and compares what it wrote.
-  void ExpectSameTwice(const std::string& tool, const std::string& extra) {
+  // Runs a generator into a fresh folder and compares every file it wrote with the
+  // file of that name in the runnable folder.
+  void ExpectSameAsShipped(const std::string& tool, const std::string& extra, const std::string& shipped) {
     const std::string exe = std::string(TARVELO_TOOLS_DIR) + "/" + tool;
     ASSERT_TRUE(fs::exists(exe)) << exe;
-    std::map<std::string, std::string> runs[2];
-    for (int k = 0; k < 2; ++k) {
-      const fs::path out = root_ / (tool + std::to_string(k));
-      const std::string cmd = "QT_QPA_PLATFORM=offscreen \"" + exe + "\" \"" + out.string() + "\"" + extra + " >/dev/null 2>&1";
-      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-      runs[k] = FilesIn(out);
+    const fs::path out = root_ / tool;
+    const std::string cmd = "QT_QPA_PLATFORM=offscreen \"" + exe + "\" \"" + out.string() + "\"" + extra + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::map<std::string, std::string> fresh = FilesIn(out);
+    ASSERT_FALSE(fresh.empty()) << tool << " wrote nothing";
+    const std::map<std::string, std::string> built = FilesIn(fs::path(TARVELO_GAME_DIR) / shipped);
+    for (const auto& [name, bytes] : fresh) {
+      const auto it = built.find(name);
+      ASSERT_NE(it, built.end()) << name << " is missing from " << shipped;
+      EXPECT_TRUE(it->second == bytes) << tool << ": " << name << " differs from the shipped file";
     }
-    ASSERT_FALSE(runs[0].empty()) << tool << " wrote nothing";
-    ASSERT_EQ(runs[0].size(), runs[1].size()) << tool;
-    for (const auto& [name, bytes] : runs[0]) EXPECT_TRUE(runs[1][name] == bytes) << tool << ": " << name << " differs";
   }
   fs::path root_;
 };
 
-TEST_F(Generators, SheetsComeOutTheSameEveryRun) { ExpectSameTwice("tarvelo_artgen", ""); }
+TEST_F(Generators, SheetsComeOutTheSameEveryRun) { ExpectSameAsShipped("tarvelo_artgen", "", "sheets"); }
 
-TEST_F(Generators, EffectsComeOutTheSameEveryRun) { ExpectSameTwice("tarvelo_soundgen", " --effects-only"); }
+TEST_F(Generators, EffectsComeOutTheSameEveryRun) {
+  ExpectSameAsShipped("tarvelo_soundgen", " --effects-only", "Tav_Wave");
+}
 
-TEST_F(Generators, TunesComeOutTheSameEveryRun) { ExpectSameTwice("tarvelo_tunegen", ""); }
+TEST_F(Generators, TunesComeOutTheSameEveryRun) { ExpectSameAsShipped("tarvelo_tunegen", "", "tav_midi"); }
 
 }  // namespace
