@@ -28,7 +28,15 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 namespace net {
 
 std::string ChatLineOf(const std::string& typed) {
-  std::string line = Utf8Left(ToFullWidth(typed), kLineLimit);
+  // The box takes pasted text as it is: a line break in it would end the line on the
+  // wire early and send the rest as a line of its own, so control characters go
+  // (a tab stays, to become "＿" below).
+  std::u32string kept;
+  for (char32_t c : Utf8Decode(ToFullWidth(typed))) {
+    if ((c < 0x20 && c != '\t') || c == 0x7F) continue;
+    kept += c;
+  }
+  std::string line = Utf8Left(Utf8Encode(kept), kLineLimit);
   ReplaceAll(line, "\u3000", "＿");
   ReplaceAll(line, "\t", "＿");
   return line;

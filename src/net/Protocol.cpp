@@ -61,7 +61,10 @@ FrameResult CutLines(std::string& buffer, std::string_view bytes, std::vector<st
     scanFrom = start;
   }
   buffer.erase(0, start);
-  if (buffer.size() > kMaxLineBytes) {
+  // The CR of a line's CR LF may come in one arrival and its LF in the next: a line of
+  // the greatest length still waiting for its LF is not too long yet.
+  const std::size_t waitingCr = !buffer.empty() && buffer.back() == '\r' ? 1 : 0;
+  if (buffer.size() > kMaxLineBytes + waitingCr) {
     buffer.clear();
     return FrameResult::Overflow;
   }

@@ -49,6 +49,7 @@ TEST_F(ChatTest, EnterSendsTheLineInFullWidthAsOneToken) {
       {"", "SAY ワカ _ 1"},
       {"ﾊﾞｶ 1\t2", "SAY ワカ バカ＿１＿２ 1"},
       {"123456789012345", "SAY ワカ １２３４５６７８９０１２３４５ 1"},
+      {"a\r\nb\x7f", "SAY ワカ ａｂ 1"},   // pasted control characters would break the line
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Press(c.typed), 13);

@@ -92,11 +92,13 @@ TEST(LineFramerTest, EndlessLineIsRefusedButEarlierLinesSurvive) {
             net::FrameResult::Overflow);
   EXPECT_EQ(got2, Strings{"OK a"});
 
-  // Exactly at the limit is still a line.
+  // Exactly at the limit is still a line, also when its LF comes in the next arrival.
   net::LineFramer edge;
   Strings got3;
   EXPECT_EQ(edge.Append(std::string(kMaxLineBytes, 'z') + "\r\n", got3), net::FrameResult::Ok);
-  EXPECT_EQ(got3.size(), 1u);
+  EXPECT_EQ(edge.Append(std::string(kMaxLineBytes, 'z') + "\r", got3), net::FrameResult::Ok);
+  EXPECT_EQ(edge.Append("\n", got3), net::FrameResult::Ok);
+  EXPECT_EQ(got3.size(), 2u);
 }
 
 TEST(LineFramerTest, NulAndInvalidShiftJisAreHarmlessText) {
