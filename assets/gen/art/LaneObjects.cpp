@@ -21,6 +21,7 @@ constexpr ProfilePoint kProfile[] = {{0, 3.3},    {2.5, 5.0},  {6, 6.4},   {11, 
                                      {21, 4.8},   {25.5, 3.0}, {28, 2.6},  {31, 3.0},  {35, 3.7},
                                      {38.5, 3.6}, {41.5, 2.7}, {43.4, 1.3}, {44, 0}};
 constexpr double kPinHeight = 44;
+constexpr double kPinScale = 0.88;  // the pins as they stand on the deck: 39 pixels tall
 
 QPainterPath PinOutline() {
   // Catmull-Rom through the profile, right side up then left side down.
@@ -42,6 +43,8 @@ QPainterPath PinOutline() {
 
 // An upright pin with its base centre at the origin, pointing up.
 void UprightPin(QPainter& p, double alpha = 1.0) {
+  p.save();
+  p.scale(kPinScale, kPinScale);
   const QPainterPath body = PinOutline();
   QLinearGradient g(-7, 0, 7, 0);
   g.setColorAt(0.0, QColor(170, 172, 182));
@@ -69,6 +72,7 @@ void UprightPin(QPainter& p, double alpha = 1.0) {
   p.setPen(QPen(QColor(40, 36, 46), 0.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawPath(body);
   p.setOpacity(1.0);
+  p.restore();
 }
 
 // A pin placed so that its base centre is at (x, y), turned by deg (positive = to
@@ -88,7 +92,7 @@ void LyingPin(QPainter& p, double cx, double cy, bool headLeft, double tilt = 0)
   p.save();
   p.translate(cx, cy);
   p.rotate((headLeft ? -90 : 90) + tilt);
-  p.translate(0, kPinHeight / 2);
+  p.translate(0, kPinHeight * kPinScale / 2);
   UprightPin(p);
   p.restore();
 }
