@@ -270,9 +270,9 @@ QImage PaintBall(int c, int size) {
         }
       }
       const double rz = 2 * (u * lx + v * ly + z * lz) * z - lz;
-      const double spec = std::pow(std::max(0.0, rz), 28) * 0.85;
-      int R = int(col.red() * shade + 255 * spec), G = int(col.green() * shade + 255 * spec),
-          B = int(col.blue() * shade + 255 * spec);
+      const double glint = std::pow(std::max(0.0, rz), 28) * 0.85;
+      int R = int(col.red() * shade + 255 * glint), G = int(col.green() * shade + 255 * glint),
+          B = int(col.blue() * shade + 255 * glint);
       // A dark rim keeps the ball's edge crisp on the light lane.
       if (d2 > 0.93) {
         R = R * 55 / 100;
