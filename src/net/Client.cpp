@@ -20,12 +20,15 @@ std::vector<std::unique_ptr<plat::TcpConnection>> gRetired;
 std::uint64_t gGeneration = 0;   // which connection the events and lines belong to
 int gCalls = 0;
 
+// Lines are taken up in the order they arrived. A handler may let events run (a send,
+// a drawing); lines that arrive meanwhile are taken up by that nested pass, after the
+// ones already waiting, so the handler that yielded never holds the others back (the
+// host may start a whole game from inside such a pass).
 struct QueuedLine {
   std::uint64_t generation = 0;
   std::string text;
 };
 std::deque<QueuedLine> gLines;
-bool gDraining = false;
 
 // The phase AwaitPhase is waiting for, and whether its "OK" has come. The OK is noted
 // the moment it arrives, so a later "OK" for another phase (the host's resubmission
@@ -52,19 +55,20 @@ int WireCharacter(const std::string& token) {
   return c >= 0 && c < kRosterSize ? c : 0;
 }
 
-bool GameRunning() { return Flow.ScreenState == 5 || Flow.ScreenState == 1; }
-
 void DropRemoteSeats() {
   for (int s = 0; s < kSeatSlots; ++s) {
     if (Seats.SeatActive[s] == 3) Seats.SeatActive[s] = 0;
   }
 }
 
-// The server closed the connection (or sent what no server sends).
+// The server closed the connection (or sent what no server sends). Without the server
+// no remote player can throw again: their seats are dropped whatever screen is up (a
+// running game goes on with the seats at this machine; a host whose own server went
+// away in the lobby starts no game with players he cannot reach).
 void ServerGone() {
   plat::P().MessageBox("サーバーから切断されました", kBoxTitle, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
   CloseClient();
-  if (GameRunning()) DropRemoteSeats();
+  DropRemoteSeats();
   if (Flow.ScreenState == 10 || Flow.ScreenState == 12) Net.LobbyResult = 2;
 }
 
@@ -72,19 +76,16 @@ void ConnectFailed() {
   plat::P().MessageBox("接続できませんでした", kBoxTitle, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
   Net.LobbyResult = 2;
   CloseClient();
-  if (GameRunning()) DropRemoteSeats();
+  DropRemoteSeats();
 }
 
 void DrainLines() {
-  if (gDraining) return;
-  gDraining = true;
   while (!gLines.empty()) {
     QueuedLine line = std::move(gLines.front());
     gLines.pop_front();
-    if (line.generation != gGeneration) continue;
+    if (line.generation != gGeneration) continue;   // a connection that has been closed
     net::HandleClientLine(line.text);
   }
-  gDraining = false;
 }
 
 void OnConnect(std::uint64_t generation) {
@@ -124,10 +125,7 @@ void OnError(std::uint64_t generation) {
 }  // namespace
 
 void SendLine(const std::string& text) {
-  {
-    ClientCall call;
-    if (gClient && gClient->IsConnected()) gClient->Send(net::EncodeText(text) + kCrLf);
-  }
+  net::SendLineNow(text);
   plat::P().DoEvents();
 }
 
@@ -188,6 +186,11 @@ void ConnectClient(const std::string& host, int port) {
   gClient->onClose = [generation] { OnClose(generation); };
   gClient->onError = [generation](const std::string&) { OnError(generation); };
   gClient->Connect(host, port);
+}
+
+void SendLineNow(const std::string& text) {
+  ClientCall call;
+  if (gClient && gClient->IsConnected()) gClient->Send(EncodeText(text) + kCrLf);
 }
 
 bool ClientConnected() { return gClient && gClient->IsConnected(); }

@@ -28,6 +28,8 @@ void AwaitPhase(const std::string& phase);
 
 namespace net {
 
+// SendLine without the pass of events afterwards, for the server's own handlers.
+void SendLineNow(const std::string& text);
 // Opens tcpClient to host:port after closing any earlier connection (the lobby screens).
 void ConnectClient(const std::string& host, int port);
 bool ClientConnected();

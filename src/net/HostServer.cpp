@@ -318,11 +318,12 @@ void HostServer::BALLS(const std::string& payload) {
 
 void HostServer::SendTo(int slot, const std::string& text) { SendRaw(slot, EncodeText(text) + kCrLf); }
 
+// A send never lets events run: the socket keeps what it cannot write at once, so
+// nothing is gained by pumping, and a handler that ran the host's events could find a
+// whole game started inside it (the host's NEXT) while its broadcast is half done.
 void HostServer::SendRaw(int slot, const std::string& bytes) {
-  Guard guard(*this);
   if (shut_ || slot < 1 || slot > kTableRows || !links_[slot]) return;
   if (links_[slot]->conn->IsConnected()) links_[slot]->conn->Send(bytes);
-  plat::P().DoEvents();
 }
 
 // ---- The table ------------------------------------------------------------------------------------

@@ -7,10 +7,11 @@
 // daemon run this same code; they differ only in the window that mirrors the table
 // and in when a player may join (the rules given at construction).
 //
-// Lines are handled one at a time, in the order they arrived: whatever arrives
-// while a line is being handled (every send lets events run) waits its turn. So a
-// BALL broadcast has reached every player before the thrower's next barrier line is
-// looked at, and a departure never changes the table in the middle of a broadcast.
+// Every event (a request, a line, a departure) is handled to its end before the next
+// one is looked at, in the order they arrived: no handler lets other events run in
+// the middle. So a BALL broadcast has reached every player before the thrower's next
+// barrier line is looked at, and a departure never changes the table in the middle of
+// a broadcast.
 #pragma once
 
 #include <array>
@@ -38,8 +39,9 @@ class HostServer {
     // Whether a player may join now (a free slot 1..3 is required besides). Unset: always.
     std::function<bool()> acceptNow;
     // After a departure the barrier is looked at again. With this set, the line
-    // "COM " + TMP of row 1 goes out through the host's own client connection; unset
-    // (no player of ours sits at the server), the server looks at the barrier itself.
+    // "COM " + TMP of row 1 goes out through the host's own client connection (the
+    // hook must send without letting events run); unset (no player of ours sits at
+    // the server), the server looks at the barrier itself.
     std::function<void(const std::string& comLine)> resubmit;
     // A slot's connection has gone (the host forgets that he greeted that slot).
     std::function<void(int slot)> slotFreed;
@@ -71,8 +73,7 @@ class HostServer {
   int FirstFreeSlot() const;
   std::string Caption() const;
 
-  // The broadcasts. Each send is followed by one pass of pending events; a send that
-  // fails for one slot does not stop the others.
+  // The broadcasts. A send that fails for one slot does not stop the others.
   void SendUsersList(int index);
   void G_Next(const std::string& phase);
   void Says(int slot, const std::string& name, const std::string& text, const std::string& character);

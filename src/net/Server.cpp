@@ -52,7 +52,7 @@ void OpenServerWindow() {
   // a game that is running.
   rules.acceptNow = [] { return Flow.ScreenState == 6; };
   // The host's own game is slot 1's player: it resubmits its last barrier phase.
-  rules.resubmit = [](const std::string& comLine) { SendLine(comLine + kCrLf); };
+  rules.resubmit = [](const std::string& comLine) { net::SendLineNow(comLine + kCrLf); };
   rules.slotFreed = [](int slot) {
     if (slot >= 1 && slot <= kSeatSlots) Net.Greeted[slot - 1] = 0;
   };

@@ -1,8 +1,10 @@
 // The client side: what each received line does to the seats and the globals, the
 // connection's events, the greeting of newcomers and the barrier with its resend.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetFixture.h"
@@ -179,6 +181,34 @@ TEST_F(FakeServerTest, NewcomersAreGreetedOnceOnTheHostScreen) {
   EXPECT_EQ(Received().size(), 5u);
 }
 
+TEST_F(FakeServerTest, GameStartedInsideALineHandlerStillGetsItsLines) {
+  Flow.ScreenState = 6;
+  Join();
+  // The host clicks NEXT just as a newcomer's SAY is being drawn: the game (here its
+  // first barrier) runs inside that line's handling and must still get its OK.
+  bool passed = false, nested = false;
+  plat::InputHandlers handlers;
+  handlers.canvasMouseDown = [&](int, int, int, int) {
+    // Inside the SAY's handling: the seat is named, the greeting not yet made.
+    nested = Seats.SeatName[1] == "ワカ" && Net.Greeted[1] == 0;
+    Flow.ScreenState = 5;
+    AwaitPhase("準備待ち");
+    passed = Net.AgreedPhase == "準備待ち";
+  };
+  HP().SetInputHandlers(handlers);
+  server->onLine = [&](const std::string& line) {
+    if (line == "COM 準備待ち") server->Send("OK 準備待ち");
+  };
+  server->Send("SAY2 ワカ よろしく 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the line is on its way, not yet taken
+  HP().QueueCanvasDown(1, 0, 340, 400);
+  HP().SetDeadlineMs(HP().NowMs() + 60000);
+  HP().DoEvents();   // the SAY is taken first; the click comes while it is being drawn
+  ASSERT_TRUE(RunUntil([&] { return passed; }));
+  EXPECT_TRUE(nested);
+  HP().SetInputHandlers({});
+}
+
 TEST_F(FakeServerTest, BarrierRepeatsEveryFourSecondsUntilItsOwnOk) {
   Join();
   Flow.ScreenState = 5;
@@ -239,7 +269,7 @@ TEST_F(FakeServerTest, ServerClosingTheLobbyGivesUp) {
   Seats.SeatActive[1] = 3;
   server->conn->Close();
   ASSERT_TRUE(RunUntil([] { return Net.LobbyResult == 2; }));
-  EXPECT_EQ(Seats.SeatActive[1], 3);   // seats are dropped only during a game
+  EXPECT_EQ(Seats.SeatActive[1], 0);
   EXPECT_FALSE(net::ClientOpen());
 }
 

@@ -35,6 +35,18 @@ class RelayTest : public NetTest {
       peers[i].Send("USER P" + std::to_string(i + 1) + " " + std::to_string(i));
       ASSERT_TRUE(RunUntil([&] { return server->Cell(static_cast<int>(i) + 1, net::L_NAME) == "P" + std::to_string(i + 1); }));
     }
+    Quiet(peers);
+  }
+  // Runs events until the lines on their way have all come in.
+  static void Quiet(std::vector<WirePeer>& peers) {
+    std::size_t seen = 0, still = 0;
+    while (still < 5) {
+      HP().WaitForEvents(20);
+      std::size_t now = 0;
+      for (const auto& p : peers) now += p.lines.size();
+      still = now == seen ? still + 1 : 0;
+      seen = now;
+    }
   }
   // Makes sure everything sent so far has been handled: a HELP for the peer's own
   // slot comes back as that slot's member line.
@@ -209,6 +221,7 @@ TEST_F(RelayTest, NumbersAndBytesFromTheWireCannotHurtTheServer) {
   peers[0].SendBytes(std::string(kJunk, sizeof kJunk - 1));
   peers[0].SendBytes(std::string(kBadName, sizeof kBadName - 1));
   ASSERT_TRUE(RunUntil([&] { return server->Cell(1, net::L_TMP) == "7"; }));
+  Quiet(peers);
   EXPECT_NE(server->Cell(1, net::L_NAME).find("\xEF\xBF\xBD"), std::string::npos);
   EXPECT_EQ(server->OccupiedCount(), 2);
   std::size_t mark = peers[1].lines.size();
