@@ -7,14 +7,14 @@ SheetSet Pics;
 
 namespace {
 
-struct SheetSpec {
+struct SheetEntry {
   const char* name;
   Surface SheetSet::*surface;
   int w, h;
   bool fromFile;
 };
 
-constexpr SheetSpec kSheets[] = {
+constexpr SheetEntry kSheets[] = {
     {"BACK_Moto", &SheetSet::BACK_Moto, 598, 428, true},
     {"Pic_Etc", &SheetSet::Pic_Etc, 640, 423, true},
     {"Pic_ETC_M", &SheetSet::Pic_ETC_M, 640, 423, false},
@@ -48,18 +48,18 @@ void BuildSheetMasks() {
 bool LoadSheets() {
   bool all = true;
   const std::string folder = Program.ProgramFolder + "sheets/";
-  for (const SheetSpec& spec : kSheets) {
-    Surface& target = Pics.*spec.surface;
-    target.Resize(spec.w, spec.h);
-    if (!spec.fromFile) continue;
+  for (const SheetEntry& entry : kSheets) {
+    Surface& target = Pics.*entry.surface;
+    target.Resize(entry.w, entry.h);
+    if (!entry.fromFile) continue;
     Surface loaded;
-    if (!plat::P().LoadPicture(folder + spec.name + ".png", loaded) || loaded.w <= 0 || loaded.h <= 0) {
+    if (!plat::P().LoadPicture(folder + entry.name + ".png", loaded) || loaded.w <= 0 || loaded.h <= 0) {
       all = false;
       continue;
     }
     // Every drawing addresses the sheets by fixed coordinates: a picture of another
     // size is cut or padded with black to the size the layouts assume.
-    Blt(target, 0, 0, spec.w, spec.h, loaded, 0, 0, Rop::SrcCopy);
+    Blt(target, 0, 0, entry.w, entry.h, loaded, 0, 0, Rop::SrcCopy);
   }
   ClearFontBlank();
   BuildSheetMasks();
@@ -67,6 +67,6 @@ bool LoadSheets() {
 }
 
 void SizeSheetsBlank() {
-  for (const SheetSpec& spec : kSheets) (Pics.*spec.surface).Resize(spec.w, spec.h);
+  for (const SheetEntry& entry : kSheets) (Pics.*entry.surface).Resize(entry.w, entry.h);
   BuildSheetMasks();
 }
