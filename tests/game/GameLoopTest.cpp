@@ -166,6 +166,24 @@ void PlayAtTheMouse(int reach, int firstBall) {
   };
 }
 
+TEST_F(GameLoopTest, OnceMoreReplaysTheSameSeatsWithoutTheSelectScreen) {
+  Flow.GameKind = 1;
+  Flow.NetRole = 0;
+  Seat(0, User.PlayerCharacter, 2);   // the user lets the computer play
+  Seat(1, 1, 2);
+  User.Stake = Roster.RosterStake[1];
+  User.Purse = 0;                     // the select screen would refuse this stake
+  StartGame();
+  ASSERT_EQ(Flow.ScreenState, 7);
+  const int purse = User.Purse;
+  BackMouseMove(0, 0, 390, 400);
+  BackMouseDown(1, 0, 390, 400);   // "もう一度"
+  EXPECT_EQ(Flow.ScreenState, 7);
+  EXPECT_EQ(EffectCount(13), 2) << "two games should have ended";
+  EXPECT_EQ(Seats.SeatCharacter[1], 1);
+  EXPECT_EQ(User.Purse - purse, User.MoneyWon);
+}
+
 TEST_F(GameLoopTest, StoryGameThatBeatsTheChallengerOpensTheNext) {
   gSameDraw = 0.1;   // the ball at x 366
   SetRandomSource(&SameDraw);
