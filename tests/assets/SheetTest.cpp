@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <utility>
@@ -164,6 +165,38 @@ TEST(Sheets, ScoreMarksLandOnPlainPaper) {
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x)
         ASSERT_EQ(etc.pixel(x, 298 + y), paper) << "panel pixel " << x << "," << y;
+}
+
+// Scores are copied digit by digit, 8 pixels apart in the running scores and 7 in
+// the total, each whole cell covering the right of the digit before. Every pair of
+// digits laid that way must show both digits whole, with paper between them.
+TEST(Sheets, ScoreDigitsStayWholeAndApartWhenLaidCloseTogether) {
+  const QImage etc = Sheet("Pic_Etc");
+  ASSERT_FALSE(etc.isNull());
+  const QRgb paper = etc.pixel(377, 15);
+  auto ink = [&](int digit, int x, int y) { return etc.pixel(377 + x, 15 * (digit + 2) + y) != paper; };
+  for (int pitch : {7, 8})
+    for (int a = 0; a <= 9; ++a)
+      for (int b = 0; b <= 9; ++b) {
+        // The strip as the game leaves it: a's cell, then b's cell over it.
+        QImage strip(pitch + 11, 15, QImage::Format_RGB32);
+        strip.fill(paper);
+        for (const auto& [digit, left] : {std::pair{a, 0}, std::pair{b, pitch}})
+          for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 11; ++x) strip.setPixel(left + x, y, etc.pixel(377 + x, 15 * (digit + 2) + y));
+        int aRight = -1, bLeft = strip.width();
+        for (int y = 0; y < 15; ++y)
+          for (int x = 0; x < 11; ++x) {
+            if (ink(a, x, y)) {
+              aRight = std::max(aRight, x);
+              ASSERT_EQ(strip.pixel(x, y), etc.pixel(377 + x, 15 * (a + 2) + y))
+                  << a << " then " << b << " at pitch " << pitch << ": " << a << " lost pixel " << x << "," << y;
+            }
+            if (ink(b, x, y)) bLeft = std::min(bLeft, pitch + x);
+          }
+        ASSERT_GE(aRight, 0) << "digit " << a << " is blank";
+        EXPECT_LT(aRight + 1, bLeft) << a << " touches " << b << " at pitch " << pitch;
+      }
 }
 
 TEST(Sheets, PaletteHasFortyUsableColoursAndABlackWorkRow) {

@@ -82,7 +82,26 @@ void PaintGlyph(QPainter& p, int c) {
   } else if (c == 1) {
     p.fillRect(QRectF(2, 7, 7, 1.8), ink);
   } else if (c <= 11) {
-    text(QString::number(c - 2), ink, QRectF(1.5, 2, 8, 11));
+    // A number is laid digit by digit only 7 or 8 pixels apart, each cell covering
+    // the right of the one before: a digit keeps to columns 1..6, so the columns a
+    // neighbour covers are plain paper and column 0 keeps two digits apart. All ten
+    // share one scale, so a "1" stays a slim stroke in the middle of its place.
+    QPainterPath digits, digit;
+    for (int d = 0; d <= 9; ++d) {
+      const QPainterPath one = TextPath(QString::number(d), Gothic(40));
+      digits.addPath(one);
+      if (d == c - 2) digit = one;
+    }
+    // The outline is stroked as well as filled, to keep the small strokes bold.
+    const double pen = 0.3;
+    const QRectF all = digits.boundingRect(), box(1 + pen / 2, 2 + pen / 2, 6 - pen, 11 - pen);
+    QTransform t;
+    t.translate(box.left(), box.top());
+    t.scale(box.width() / all.width(), box.height() / all.height());
+    t.translate(-all.left(), -all.top());
+    p.setPen(QPen(ink, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(ink);
+    p.drawPath(t.map(digit));
   } else if (c == 12) {  // spare: the lower right half filled
     QPainterPath tri;
     tri.moveTo(10.5, 0.5);
