@@ -32,7 +32,8 @@ QtPlatform::QtPlatform()
       clock_(std::make_unique<QElapsedTimer>()),
       glyphFont_(std::make_unique<QFont>("IPAGothic")) {
   clock_->start();
-  glyphFont_->setBold(true);
+  // The face has no bold cut; the bold look is laid on by RasterizeGlyph.
+  glyphFont_->setBold(false);
   glyphFont_->setPixelSize(15);
   glyphFont_->setStyleStrategy(QFont::NoAntialias);
   glyphFont_->setHintingPreference(QFont::PreferFullHinting);
@@ -142,9 +143,13 @@ void QtPlatform::RasterizeGlyph(char32_t ch, std::uint32_t cell[16 * 16]) {
     QFontMetrics metrics(*glyphFont_);
     painter.drawText(0, metrics.ascent(), QString::fromUcs4(text, 1));
   }
+  // Bold by doubling every pixel one step to the right. The font engine's own bold
+  // grows strokes up and down too, which at this size closes the one-pixel gap of
+  // "！" and "？" and turns them into bars.
   for (int y = 0; y < 16; ++y) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    for (int x = 0; x < 16; ++x) cell[y * 16 + x] = line[x] & 0x00FFFFFFu;
+    for (int x = 0; x < 16; ++x)
+      cell[y * 16 + x] = (line[x] | (x > 0 ? line[x - 1] : 0u)) & 0x00FFFFFFu;
   }
 }
 

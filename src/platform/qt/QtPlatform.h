@@ -55,8 +55,8 @@ class QtPlatform : public Platform {
   int PopupMenu(const std::vector<MenuItem>& items) override;
   void SetClipboardText(const std::string& text) override;
 
-  // IPAGothic, bold, 15 pixels, without smoothing (the glyph is a mask), white on
-  // black, the character cell's top-left corner at (0, 0).
+  // IPAGothic, 15 pixels, made bold one pixel to the right, without smoothing (the
+  // glyph is a mask), white on black, the character cell's top-left corner at (0, 0).
   void RasterizeGlyph(char32_t ch, std::uint32_t cell[16 * 16]) override;
 
   void PlayWav(const std::string& path) override;
