@@ -1,0 +1,77 @@
+// What the fault tests share: a clean game on the headless platform, a player made
+// of a bare POSIX socket (so it can live in another process and die there), and the
+// relay daemon started as a child process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/Headless.h"
+
+// Runs the game's event loop (real sockets, virtual clock) until done() holds.
+bool PumpUntil(const std::function<bool()>& done, int steps = 4000);
+
+// A player's end of a connection, driven by hand: blocking connect, non-blocking
+// reads. Lines go out in Shift-JIS with CR LF; lines in are decoded and kept.
+class RawPeer {
+ public:
+  RawPeer() = default;
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+  ~RawPeer() { Close(); }
+
+  bool Connect(int port);
+  void Send(const std::string& line);     // CR LF added
+  void SendRaw(const std::string& bytes);
+  // Reads whatever has arrived; false once the other end has closed.
+  bool Poll();
+  // Pumps the game's events and reads until done() holds or the connection ends.
+  bool WaitFor(const std::function<bool()>& done);
+  bool WaitLine(const std::string& line);
+  bool WaitClosed();
+  void Close();
+  int Fd() const { return fd_; }
+
+  std::vector<std::string> lines;   // decoded, empty lines left out
+  bool closed = false;
+
+ private:
+  int fd_ = -1;
+  std::string pending_;
+};
+
+// build/tools/relayd as a child process on a port of the system's choosing.
+class Relayd {
+ public:
+  Relayd() = default;
+  Relayd(const Relayd&) = delete;
+  Relayd& operator=(const Relayd&) = delete;
+  ~Relayd();
+  static std::string Path();
+  // False when the program is missing or did not start listening.
+  bool Start();
+  int Port() const { return port_; }
+  // Sends the signal and waits; the exit code, or -1 when a signal ended it.
+  int Stop(int signal);
+  const std::vector<std::string>& Log();
+
+ private:
+  void Read();
+  int pid_ = -1, out_ = -1, port_ = 0;
+  std::string pending_;
+  std::vector<std::string> log_;
+};
+
+// Open file descriptors of this process: a connection that is never closed shows here.
+int OpenDescriptors();
+
+// A fresh game: state, tables, blank sheets and canvas, the one-second NetTime counter,
+// and a deadline so that a wait that never ends fails instead of hanging.
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
