@@ -80,7 +80,12 @@ std::vector<Field> FileLayout() {
   return f;
 }
 
-std::string SettingsPath() { return Program.ProgramFolder + kFileName; }
+// Beside the program, unless the platform keeps the records elsewhere (an installed
+// copy in a folder the user may not write keeps them in the user's data folder).
+std::string SettingsPath() {
+  const std::string folder = plat::P().SettingsFolder();
+  return (folder.empty() ? Program.ProgramFolder : folder) + kFileName;
+}
 
 // ---- Writing ------------------------------------------------------------------------------
 

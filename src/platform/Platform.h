@@ -173,6 +173,9 @@ class Platform {
 
   // Files and shell. Paths use '/'.
   virtual std::string ProgramFolder() = 0;      // ends in '/'
+  // The folder TAV.ini is kept in, ending in '/'; empty for beside the program. An
+  // installed copy whose folder the user may not write keeps it in his data folder.
+  virtual std::string SettingsFolder() { return {}; }
   virtual bool FileExists(const std::string& path) = 0;    // a normal file, not a folder
   virtual bool ReadFile(const std::string& path, std::string& bytes) = 0;
   // Writes a temporary file beside path and renames it over path in one step.

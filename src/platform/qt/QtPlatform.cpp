@@ -19,6 +19,7 @@
 
 #include "platform/DiskFiles.h"
 #include "platform/PictureFiles.h"
+#include "platform/SettingsFolder.h"
 #include "platform/qt/GameWindow.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtServerWindow.h"
@@ -168,6 +169,8 @@ std::string QtPlatform::ProgramFolder() {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
+
+std::string QtPlatform::SettingsFolder() { return ChooseSettingsFolder(ProgramFolder()); }
 
 bool QtPlatform::FileExists(const std::string& path) { return DiskFileExists(path); }
 bool QtPlatform::ReadFile(const std::string& path, std::string& bytes) { return DiskReadFile(path, bytes); }

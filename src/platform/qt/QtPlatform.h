@@ -66,6 +66,7 @@ class QtPlatform : public Platform {
   void MusicClose() override;
 
   std::string ProgramFolder() override;
+  std::string SettingsFolder() override;
   bool FileExists(const std::string& path) override;
   bool ReadFile(const std::string& path, std::string& bytes) override;
   bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
