@@ -177,8 +177,9 @@ void ShowHostLobby() {
   DrawOwnSeat();
   DrawUserHeading();
   DrawScreenButtons();
-  // The host's own game joins its server like every other player, as slot 1.
-  net::ConnectClient(ip, port);
+  // The host's own game joins its server like every other player, as slot 1 (through
+  // the loopback address when the machine has no address of its own).
+  net::ConnectClient(ip.empty() ? "127.0.0.1" : ip, port);
   Flow.ScreenState = 6;
   RunHostScreens();
 }
