@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/TextCodec.h"
+
 namespace {
 
 class Reader {
@@ -111,23 +113,7 @@ class Reader {
     return std::strtod(s_.substr(start, i_ - start).c_str(), nullptr);
   }
 
-  void Utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  static void Utf8(std::string& out, unsigned cp) { out += Utf8Encode(std::u32string(1, static_cast<char32_t>(cp))); }
 
   unsigned Hex4() {
     if (i_ + 4 > s_.size()) Fail("short \\u escape");
