@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libsdl2-mixer-dev timgm6mb-soundfont fonts-ipafont-gothic espeak-ng
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool imagemagick x11-utils xauth
+  xvfb xdotool imagemagick x11-utils xauth python3
 )
 missing=()
 for p in "${packages[@]}"; do

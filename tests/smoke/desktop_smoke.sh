@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# desktop_smoke.sh <program> <runnable folder>
+#
+# Runs a portable copy of the runnable folder on a private Xvfb display and plays it
+# with xdotool like a person would: answers the two first-run questions with Return,
+# looks at the title, picks FREE GAME, adds the one open COM character, presses NEXT,
+# throws every ball it is given with a mouse drag (the game puts the pointer on the
+# ball when it is the player's turn), leaves the results for the title and ends
+# through EXIT. Then TAV.ini must be beside the program, whole, with one game counted.
+set -uo pipefail
+program=$1
+game=$2
+here=$(cd "$(dirname "$0")" && pwd)
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; echo "program log: $(tail -3 "$work/program.log" 2>/dev/null)"; keep=1; exit 1; }
+for tool in Xvfb xdotool import python3 xdpyinfo; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
+[ -d "$game/sheets" ] || { echo "FAIL: no sheets in $game"; exit 1; }
+
+work=$(mktemp -d /tmp/tarvelo-smoke-XXXXXX)
+keep=0
+xpid= gpid=
+cleanup() {
+  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "$keep" = 0 ]; then rm -rf "$work"; else echo "screens and logs kept in $work"; fi
+}
+trap cleanup EXIT
+# shellcheck source=xvfb_session.sh
+source "$here/xvfb_session.sh"
+
+# The program finds its files beside its real path: copy it, link the rest.
+mkdir -p "$work/game" "$work/home"
+cp "$program" "$work/game/tarvelo"
+for d in sheets Tav_Wave tav_midi tav_HELP; do
+  [ -e "$game/$d" ] && ln -s "$(cd "$game/$d" && pwd)" "$work/game/$d"
+done
+start_display || skip "Xvfb did not start"
+export DISPLAY=$display HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home"
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+unset XAUTHORITY WAYLAND_DISPLAY
+"$work/game/tarvelo" >"$work/program.log" 2>&1 &
+gpid=$!
+alive() { kill -0 "$gpid" 2>/dev/null; }
+
+# 1. First run: the notice, then the question whether to make a new file (OK).
+answer_box "注意" || fail "no first-run notice"
+answer_box "ファイル関連エラー" || fail "no question about a new file"
+
+# 2. The title, shown after the start-up wait.
+wait_title 30 || fail "the title is not on the screen"
+echo "title shown"
+
+# 3. FREE GAME, the open character 1 as COM, NEXT.
+click_at 450 131
+sleep 1.5
+click_at 445 45
+sleep 1
+click_at 390 405
+echo "free game started"
+
+# 4. Throw whenever the game hands over the ball: it puts the pointer on it. Between
+#    throws the pointer waits in a corner of the screen, off the window.
+park() { xdotool mousemove --sync 2 2; }
+park
+throws=0
+idle=0
+while alive && [ "$idle" -lt 400 ]; do
+  eval "$(xdotool getmouselocation --shell)"
+  if [ "$X" -ne 2 ] || [ "$Y" -ne 2 ]; then
+    # Grab the ball and drag it up with the middle button (no hook), let go, and the
+    # first move without a button aims straight up the lane.
+    bx=$X; by=$Y
+    xdotool mousedown 2
+    for step in 1 2 3 4; do xdotool mousemove --sync "$bx" $((by - 5 * step)); sleep 0.05; done
+    xdotool mouseup 2
+    xdotool mousemove --sync "$bx" $((cy + 350))
+    throws=$((throws + 1))
+    [ "$throws" -gt 21 ] && fail "more throws than a game has"
+    sleep 1
+    park
+    idle=0
+  else
+    idle=$((idle + 1))
+  fi
+  sleep 0.2
+  # No ball for 30 s after ten or more throws: the game is over (a COM's tenth
+  # frame with its bonus balls takes about ten).
+  [ "$throws" -ge 10 ] && [ "$idle" -ge 150 ] && break
+done
+alive || fail "the program ended during the game"
+[ "$throws" -ge 10 ] || fail "only $throws throws were asked for"
+shot results
+[ "$(lit_share results)" -ge 30 ] || fail "the results are not on the screen"
+echo "game over after $throws throws; peak RSS of the program: $(awk '/^VmHWM/ { printf "%.0f MiB", $2 / 1024 }' "/proc/$gpid/status")"
+
+# 5. The results' second button leads to the title, whose EXIT saves and ends.
+click_at 506 405
+sleep 2
+click_at 450 404
+for _ in $(seq 150); do alive || break; sleep 0.1; done
+alive && fail "EXIT did not end the program"
+wait "$gpid"
+status=$?
+gpid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+
+# 6. The records: made by the first run and written again by EXIT, one game counted.
+ini="$work/game/TAV.ini"
+[ -f "$ini" ] || fail "no TAV.ini beside the program"
+lines=$(grep -c $'\r$' "$ini")
+[ "$lines" = 303 ] || fail "TAV.ini has $lines lines"
+games=$(sed -n '16p' "$ini" | tr -d ' \r')
+[ "$games" = 1 ] || fail "TAV.ini counts $games games"
+echo "PASS: title, a free game of $throws throws, EXIT, TAV.ini with one game"

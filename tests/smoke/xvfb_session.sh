@@ -1,0 +1,80 @@
+# Shared by the desktop scripts (sourced): a private Xvfb display and the few things
+# a person does on it. Needs $work (a scratch folder) and defines $display, $xpid.
+
+# A display of our own: Xvfb picks a free number itself and tells it (-displayfd);
+# open to every local user (-ac), so that a program run as another user can draw
+# there too.
+start_display() {
+  display=
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xpid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  display=":$(tr -dc 0-9 <"$work/display")"
+  [ "$display" != ":" ] && xdpyinfo -display "$display" >/dev/null 2>&1
+}
+
+# The visible window with exactly this title (its id), waited for up to $2 seconds
+# while the process $gpid lives.
+find_window() {
+  local id
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$gpid" 2>/dev/null || return 1
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Return on a message box: focus it (there is no window manager) and press the key.
+answer_box() {
+  local id
+  id=$(find_window "$1" 20) || return 1
+  xdotool windowfocus --sync "$id" key Return
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done
+  return 1
+}
+
+# The screen into $work/screens/$1.ppm, and the percentage of the canvas at ($cx, $cy)
+# that is not black.
+shot() { mkdir -p "$work/screens"; import -display "$display" -window root -depth 8 "ppm:$work/screens/$1.ppm" 2>/dev/null; }
+lit_share() {
+  python3 - "$work/screens/$1.ppm" "$cx" "$cy" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+_, w, h, _, px = data.split(maxsplit=4)
+w = int(w)
+x0, y0 = int(sys.argv[2]), int(sys.argv[3])
+lit = total = 0
+for y in range(y0, y0 + 428, 4):
+    for x in range(x0, x0 + 598, 4):
+        i = (y * w + x) * 3
+        total += 1
+        lit += px[i] > 24 or px[i + 1] > 24 or px[i + 2] > 24
+print(int(100 * lit / total))
+PY
+}
+
+# Waits up to $1 seconds for the main window and the title on it; sets $cx, $cy (the
+# canvas on the screen).
+wait_title() {
+  local id X Y WIDTH HEIGHT SCREEN WINDOW
+  id=$(find_window Tarvelo "$1") || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  cx=$((X + 21)); cy=$((Y + 26))
+  for _ in $(seq $(($1 * 2))); do
+    shot title
+    [ "$(lit_share title)" -ge 30 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# Mouse on canvas pixels: a move there (the game acts on what the last move pointed
+# at), then a click.
+move_to() { xdotool mousemove --sync $((cx + $1)) $((cy + $2)); }
+click_at() { move_to "$(($1 - 4))" "$2"; sleep 0.1; move_to "$1" "$2"; sleep 0.2; xdotool click 1; }
