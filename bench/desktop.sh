@@ -3,7 +3,10 @@
 #   - start-up: from launch to the title on the screen, with an existing TAV.ini;
 #   - idle CPU over 10 s in each waiting state: the title, the aim (a free game, the
 #     ball handed to the player), the host lobby, the client lobby waiting for START
-#     (relayd on port 7000 as the server), and a barrier nobody else reaches;
+#     (relayd on port 7000 as the server), and a barrier nobody else reaches. The
+#     title is measured with its tune playing and without; the other states with the
+#     MIDI switch off, so that the figure is the game's own and not the software
+#     synthesizer's (which plays the tunes on a thread of its own);
 #   - the program's peak resident memory in those runs.
 # CPU time is read from /proc/PID/stat (user + system) before and after the 10 s.
 # usage: bench/desktop.sh [build folder]     (default build; needs Xvfb, xdotool, import)
@@ -14,108 +17,104 @@ seconds=${IDLE_SECONDS:-10}
 for tool in Xvfb xdotool import python3 xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
 done
-
 work=$(mktemp -d /tmp/tarvelo-desktop-XXXXXX)
 mkdir -p "$work/game" "$work/home"
+chmod 700 "$work/home"
 cp "$build/game/tarvelo" "$work/game/"
 for d in sheets Tav_Wave tav_midi tav_HELP; do ln -s "$(cd "$build/game/$d" && pwd)" "$work/game/$d"; done
-xpid= gpid= rpid= ppid_=
+xpid= gpid= rpid= peer=
 cleanup() {
-  for p in $gpid $rpid $ppid_ $xpid; do kill -9 "$p" 2>/dev/null; done
+  for p in $gpid $rpid $peer $xpid; do kill -9 "$p" 2>/dev/null; done
   wait 2>/dev/null
-  rm -rf "$work"
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-display=
-for n in $(seq 71 99); do
-  [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+# shellcheck source=../tests/smoke/xvfb_session.sh
+source tests/smoke/xvfb_session.sh
+start_display || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=$display HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
 ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$gpid/stat"; }
-idle_cpu() {   # percent of one core over $seconds, two decimals
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$gpid/stat"; }
+idle_cpu() {   # percent of one core over $seconds
   local a b
   a=$(cpu_ticks); sleep "$seconds"; b=$(cpu_ticks)
   awk -v d=$((b - a)) -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / t / s }'
 }
 peak_mib() { awk '/^VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$gpid/status"; }
-lit() {   # percent of the canvas that is not black
-  import -display "$display" -window root -depth 8 "ppm:$work/shot.ppm" 2>/dev/null
-  python3 - "$work/shot.ppm" "$cx" "$cy" <<'PY'
-import sys
-data = open(sys.argv[1], 'rb').read()
-_, w, h, _, px = data.split(maxsplit=4)
-w = int(w); x0, y0 = int(sys.argv[2]), int(sys.argv[3])
-lit = total = 0
-for y in range(y0, y0 + 428, 4):
-    for x in range(x0, x0 + 598, 4):
-        i = (y * w + x) * 3
-        total += 1
-        lit += px[i] > 24 or px[i + 1] > 24 or px[i + 2] > 24
-print(int(100 * lit / total))
-PY
-}
-window() { for _ in $(seq 300); do xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 | grep . && return 0; sleep 0.1; done; return 1; }
-answer() { local id; id=$(window "$1") && xdotool windowfocus --sync "$id" key Return; sleep 0.5; }
-click() { xdotool mousemove --sync $((cx + $1 - 5)) $((cy + $2)); sleep 0.2; xdotool mousemove --sync $((cx + $1)) $((cy + $2)); sleep 0.2; xdotool click 1; }
-start() {
-  local t0 t1
-  t0=$(date +%s.%N)
+launch() {
   "$work/game/tarvelo" >>"$work/program.log" 2>&1 &
   gpid=$!
-  if [ "${1:-}" = first ]; then answer "注意"; answer "ファイル関連エラー"; fi
-  local id; id=$(window Tarvelo) || { echo "no window"; exit 1; }
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  cx=$((X + 21)); cy=$((Y + 26))
-  until [ "$(lit)" -ge 30 ]; do sleep 0.05; done
-  t1=$(date +%s.%N)
-  startup=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')
-  xdotool mousemove --sync 2 2
 }
 stop() { kill -9 "$gpid" 2>/dev/null; wait "$gpid" 2>/dev/null; gpid=; }
+park() { xdotool mousemove --sync 2 2; }
 
-# A first run makes TAV.ini (the two questions answered), EXIT saves it.
-start first
-click 450 404
+# A first run makes TAV.ini (the two questions answered); EXIT saves it.
+launch
+answer_box "注意" && answer_box "ファイル関連エラー" && wait_title 30 || { echo "the first run failed"; exit 1; }
+click_at 450 404
 for _ in $(seq 100); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
 gpid=
 
-start
-echo "start-up to the visible title: ${startup} s (including the design's 2 s wait)"
-echo "idle CPU, title: $(idle_cpu) % of a core"
-click 450 131; sleep 1.5; click 445 45; sleep 1; click 390 405
-xdotool mousemove --sync 2 2
+# Start-up: the launch until the canvas shows the title (screens read every ~0.1 s);
+# the median of five starts. The last one stays for the idle measurements.
+startups=()
+for run in 1 2 3 4 5; do
+  [ -n "$gpid" ] && stop
+  t0=$(date +%s.%N)
+  launch
+  find_window Tarvelo 30 >/dev/null || { echo "no window"; exit 1; }
+  eval "$(xdotool getwindowgeometry --shell "$(find_window Tarvelo 5)")"
+  cx=$((X + 21)); cy=$((Y + 26))
+  until shot title && [ "$(lit_share title)" -ge 30 ]; do sleep 0.02; done
+  t1=$(date +%s.%N)
+  startups+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", b - a }')")
+done
+park
+echo "start-up to the visible title: median $(printf '%s\n' "${startups[@]}" | sort -n | sed -n 3p) s of ${startups[*]} (the design waits 2 s of it)"
+sleep 2
+echo "idle CPU, title with its tune playing: $(idle_cpu) % of a core"
+stop
+
+# From here on the tunes are off (TAV.ini line 4, MidiOn).
+sed -i '4s/.*/ 0 \r/' "$work/game/TAV.ini"
+launch
+wait_title 30 || exit 1
+park
+sleep 2
+echo "idle CPU, title (tunes off): $(idle_cpu) % of a core"
+click_at 450 131; sleep 1.5; click_at 445 45; sleep 1; click_at 390 405
+park
 for _ in $(seq 300); do
   eval "$(xdotool getmouselocation --shell)"
   [ "$X" != 2 ] && break
   sleep 0.2
 done
+sleep 1
 echo "idle CPU, aiming (the ball handed over): $(idle_cpu) % of a core"
 echo "peak RSS of the program so far: $(peak_mib) MiB"
 stop
 
-start
-click 450 248
-sleep 2
+launch
+wait_title 30 || exit 1
+click_at 450 248
+sleep 3
 echo "idle CPU, host lobby: $(idle_cpu) % of a core"
 stop
 
 "$build/tools/relayd" --port 7000 >"$work/relayd.log" 2>&1 &
 rpid=$!
 sleep 0.5
-start
-click 450 287
+launch
+wait_title 30 || exit 1
+click_at 450 287
 sleep 2
-main=$(window Tarvelo)
-xdotool windowfocus --sync "$main"
+xdotool windowfocus --sync "$(find_window Tarvelo 5)"
+xdotool key ctrl+a
 xdotool type --delay 50 127.0.0.1
 sleep 0.3
-click 390 405
-sleep 2
+xdotool key Return
+sleep 3
 echo "idle CPU, client lobby waiting for START: $(idle_cpu) % of a core"
 # Another player joins and starts; he never reaches the first barrier.
 python3 - <<'PY' &
@@ -124,8 +123,8 @@ s = socket.create_connection(("127.0.0.1", 7000))
 s.sendall("USER ＨＯＳＴ 1\r\n\r\nSTART\r\n\r\n".encode("cp932"))
 time.sleep(600)
 PY
-ppid_=$!
-sleep 4
+peer=$!
+sleep 5
+grep -q "TMP=準備待ち" "$work/relayd.log" || echo "(the game did not reach the barrier: $(tail -2 "$work/relayd.log"))"
 echo "idle CPU, barrier nobody else reaches: $(idle_cpu) % of a core"
 echo "peak RSS of the program so far: $(peak_mib) MiB"
-stop

@@ -1,12 +1,14 @@
 # Shared by the desktop scripts (sourced): a private Xvfb display and the few things
 # a person does on it. Needs $work (a scratch folder) and defines $display, $xpid.
 
-# A display of our own: Xvfb picks a free number itself and tells it (-displayfd);
+# A display of our own: Xvfb picks a free number itself and tells it (-displayfd),
+# and keeps running as clients come and go (-noreset: a server reset between two
+# clients refuses connections for a moment);
 # open to every local user (-ac), so that a program run as another user can draw
 # there too.
 start_display() {
   display=
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xpid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
