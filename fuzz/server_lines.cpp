@@ -7,6 +7,8 @@
 //   'x' + digit  that slot's player closes the connection; 'e' + digit: it fails
 //   'l'          joining is allowed or not (the host is on a lobby screen or not)
 //   anything else: the whole chunk comes from slot 1
+// An input that starts with "R" runs the server as the relay daemon does (no player
+// of its own to resubmit a barrier after a departure); otherwise as the host's window.
 // Seeds are real sessions (fuzz/corpus/server_lines/). Checked after every event:
 // only slots 1..3 are ever taken, a slot is taken exactly while its player's
 // connection is open, the caption counts the players, and everything the server
@@ -45,10 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int resubmits = 0;
   net::HostServer::Rules rules;
   rules.acceptNow = [&mayJoin] { return mayJoin; };
-  rules.resubmit = [&resubmits](const std::string& line) {
-    ++resubmits;
-    if (line.rfind("COM ", 0) != 0) fuzz::Fail("a resubmission that is no COM line: " + line);
-  };
+  if (size == 0 || data[0] != 'R') {
+    rules.resubmit = [&resubmits](const std::string& line) {
+      ++resubmits;
+      if (line.rfind("COM ", 0) != 0) fuzz::Fail("a resubmission that is no COM line: " + line);
+    };
+  }
   {
     net::HostServer server(rules, nullptr);
     if (!server.Listen(0)) fuzz::Fail("the fake listener refused");
