@@ -2,7 +2,9 @@
 // throw a copy of the game can make travels exactly.
 //
 // The input's first chunk (up to the first 0xFF) is a payload as received; the rest
-// of the input, read as five 32-bit numbers, is a throw to encode.
+// of the input, read as five 32-bit numbers, is a throw to encode, and its next two
+// bytes say which pins stand when the received throw is rolled: every copy rolls
+// whatever arrives, so any payload must roll and fell pins without harm.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +12,12 @@
 #include <vector>
 
 #include "FuzzPlatform.h"
+#include "core/State.h"
 #include "net/Protocol.h"
+#include "throw/Lane.h"
+#include "throw/PinAction.h"
+#include "throw/Rack.h"
+#include "throw/Roll.h"
 
 namespace {
 
@@ -40,6 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected[15] != '1' || got.hook == 0) expected[15] = '0';
     if (again != expected) fuzz::Fail("payload " + payload + " came back as " + again);
   }
+
+  // Rolled: on the rack the input leaves standing, as a first or a second ball.
+  static const PinRack fullRack = [] {
+    ResetAllState();
+    SetUpRack();
+    return Rack;
+  }();
+  PinRack rack = fullRack;
+  const std::string& tail = chunks.back();
+  const int standing = tail.size() >= 2 ? (static_cast<unsigned char>(tail[0]) | static_cast<unsigned char>(tail[1]) << 8) & 0x3FF : 0x3FF;
+  SetStanding(rack, standing);
+  const RollResult roll = ComputeRoll(got.ballX, got.ballY, got.aimX, got.hook, rack, true);
+  int down = ApplyPinTable(rack, roll.endX, roll.hookStep, roll.gutter, roll.contact);
+  RunLateFalls(rack, down, standing == 0x3FF ? 0 : 1);
+  if (down < 0 || down > 10) fuzz::Fail("a roll felled " + std::to_string(down) + " pins");
 
   // Sent: every throw is written as 16 digits and read back as the values held in
   // the fields (0..999, the hook -999..999).
