@@ -137,6 +137,38 @@ TEST_F(ServerLoadTest, AThousandChatLinesEachWayArriveInOrder) {
   EXPECT_EQ(Server().OccupiedCount(), 2);
 }
 
+// The host closes his server window in the middle of a game, while his own game waits
+// at a barrier: the wait ends, he is told once that the server has gone, the other
+// player's seat is emptied, and the other player's connection is closed too.
+TEST_F(ServerLoadTest, ServerWindowClosedDuringAGameEndsTheWaitAndTellsOnce) {
+  User.PlayerName = "ＨＯＳＴ";
+  net::ConnectClient("127.0.0.1", port_);
+  ASSERT_TRUE(PumpUntil([] { return !Net.NetUserName.empty(); }));
+  RawPeer guest;
+  ASSERT_TRUE(guest.Connect(port_));
+  ASSERT_TRUE(guest.WaitLine("NEW 2"));
+  guest.Send("SAY ＧＵＥＳＴ よろしく 3");
+  ASSERT_TRUE(PumpUntil([] { return Seats.SeatActive[1] == 3; }));
+
+  Flow.ScreenState = 5;   // the game is on; the guest never reaches the barrier
+  bool closed = false;
+  HP().onIdle = [&] {
+    if (closed) return;
+    closed = true;
+    HP().OpenServerWindow()->onUserClosed();
+  };
+  AwaitPhase(kPhaseReady);
+  HP().onIdle = nullptr;
+  EXPECT_TRUE(closed);
+  EXPECT_NE(Net.AgreedPhase, kPhaseReady);
+  EXPECT_EQ(net::OpenServer(), nullptr);
+  EXPECT_FALSE(net::ClientConnected());
+  EXPECT_EQ(Seats.SeatActive[1], 0);
+  ASSERT_EQ(HP().Boxes().size(), 1u);
+  EXPECT_EQ(HP().Boxes()[0].text, "サーバーから切断されました");
+  EXPECT_TRUE(guest.WaitClosed());
+}
+
 // A player's program is killed while the others wait at a barrier for him: the relay
 // sees him go, the player left gets the DELT line and passes the barrier, plays on
 // alone, and a newcomer can take the free place.
