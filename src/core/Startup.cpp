@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kEscapeKey = 27;
 
-// The one-second timer NetTime: a counter the network barrier reads to pace its resends.
-void NetTimeTick() {
-  Net.NetTicks += 1;
-  if (Net.NetTicks > 1000) Net.NetTicks = 0;
-}
-
 void RegisterInputHandlers() {
   plat::InputHandlers handlers;
   handlers.canvasMouseMove = BackMouseMove;
@@ -41,6 +35,11 @@ void RegisterInputHandlers() {
 }
 
 }  // namespace
+
+void NetTimeTick() {
+  Net.NetTicks += 1;
+  if (Net.NetTicks > 1000) Net.NetTicks = 0;
+}
 
 void Main() {
   plat::Platform& p = plat::P();

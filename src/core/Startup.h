@@ -8,3 +8,6 @@ void Main();
 
 // Main, then handles events until the program is ended; returns the exit code.
 int RunProgram();
+
+// The one-second timer NetTime: a counter the network barrier reads to pace its resends.
+void NetTimeTick();

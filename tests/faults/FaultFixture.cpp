@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/GameData.h"
+#include "core/Startup.h"
 #include "core/State.h"
 #include "net/Client.h"
 #include "net/Protocol.h"
@@ -185,9 +186,7 @@ void FaultTest::SetUp() {
   SizeSheetsBlank();
   ResetCanvas();
   net::SetGamePort(0);
-  HP().StartTimer(1000, [] {
-    if (++Net.NetTicks > 1000) Net.NetTicks = 0;
-  });
+  HP().StartTimer(1000, NetTimeTick);
   HP().SetDeadlineMs(60 * 60 * 1000);
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/GameData.h"
+#include "core/Startup.h"
 #include "core/State.h"
 #include "net/Client.h"
 #include "net/Server.h"
@@ -177,9 +178,7 @@ void NetTest::SetUp() {
   ResetCanvas();
   net::SetGamePort(0);
   // NetTime: the one-second counter the barrier's resend is timed by.
-  HP().StartTimer(1000, [] {
-    if (++Net.NetTicks > 1000) Net.NetTicks = 0;
-  });
+  HP().StartTimer(1000, NetTimeTick);
   // A wait that never ends fails the test instead of hanging it.
   HP().SetDeadlineMs(30 * 60 * 1000);
 }
