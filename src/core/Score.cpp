@@ -389,10 +389,7 @@ ThrowOutcome ThrowHeadless(int k) {
   ThrowOutcome out;
   RollResult roll = ComputeRoll(Ball.BallX, Ball.BallY, Ball.AimX, Ball.BallHook, Rack);
   Ball.DragCounter = 0;
-  Ball.HookStep = roll.hookStep;
-  Ball.PinContact = roll.contact;
-  Ball.GutterFlag = roll.gutter;
-  Ball.BallEndY = roll.endY;
+  StoreRollEnd(roll);
   out.endX = roll.endX;
   out.endY = roll.endY;
   out.hookStep = roll.hookStep;
@@ -407,9 +404,7 @@ ThrowOutcome ThrowHeadless(int k) {
   out.lateCase = RunLateFalls(Rack, Frames.PinsDown, k);
   out.latePinsDown = Frames.PinsDown;
   out.lateStanding = StandingMask(Rack);
-  Ball.BallHook = 0;
-  Ball.AimX = 0;
-  Ball.BallY = 0;
+  ClearReleaseValues();
   return out;
 }
 

@@ -159,13 +159,20 @@ void RollBall() {
   }
   if (r.gutter && r.gutterFrame == static_cast<int>(r.frames.size())) PlayEffect(2);
 
+  StoreRollEnd(r);
+  PinAction(r.endX, r.hookStep, r.gutter);
+  ClearReleaseValues();
+}
+
+void StoreRollEnd(const RollResult& r) {
   Ball.HookStep = r.hookStep;
   Ball.PinContact = r.contact;
   Ball.GutterFlag = r.gutter;
   Ball.BallEndX = r.endX;
   Ball.BallEndY = r.endY;
-  PinAction(r.endX, r.hookStep, r.gutter);
+}
 
+void ClearReleaseValues() {
   Ball.BallHook = 0;
   Ball.AimX = 0;
   Ball.BallY = 0;

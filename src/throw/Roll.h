@@ -49,6 +49,13 @@ int RollBallSize(int y);
 int GutterBallSize(int y);
 int RunOutBallSize(int y);
 
+// Leaves the end of a roll in Ball (HookStep, PinContact, GutterFlag, BallEndX, BallEndY),
+// where the pin action and the late falls read it.
+void StoreRollEnd(const RollResult& r);
+// After a throw the release values are spent: BallHook, AimX and BallY go back to 0
+// until the game loop sets fresh ones for the next ball.
+void ClearReleaseValues();
+
 // Plays the throw of the shared release values on the lane: sounds, the ball drawn at
 // the thinned steps of SpeedSetting, then PinAction. Leaves BallEndX, BallEndY,
 // HookStep, PinContact and GutterFlag in Ball; on return BallHook, AimX and BallY are 0.
