@@ -2,12 +2,13 @@
 // COM tuning and the tests replay many thousands of them.
 #include <benchmark/benchmark.h>
 
-#include "core/Arith.h"
+#include "common/Arith.h"
+#include "common/State.h"
 #include "core/Score.h"
-#include "core/State.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "throw/Rack.h"
 #include "throw/Roll.h"
+#include "throw/Throw.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/State.h"
+#include "common/State.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "screens/Canvas.h"
+#include "screens/LanePicture.h"
 #include "screens/Sheets.h"
 #include "throw/Lane.h"
 #include "throw/Rack.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/State.h"
-#include "core/TextCodec.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "screens/Canvas.h"
 #include "screens/Sheets.h"

@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Arith.h"
+#include "common/Arith.h"
+#include "common/State.h"
 #include "core/GameData.h"
-#include "core/GameLoop.h"
-#include "core/State.h"
+#include "flow/GameLoop.h"
+#include "platform/PictureFiles.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "screens/Canvas.h"
 #include "screens/Sheets.h"
@@ -25,7 +26,7 @@ namespace {
 
 plat::HeadlessPlatform& Platform() {
   static plat::HeadlessPlatform platform;
-  static const bool set = (plat::SetPlatform(&platform), true);
+  static const bool set = (plat::SetPlatform(&platform), platform.SetPictureReader(plat::LoadPictureFile), true);
   (void)set;
   return platform;
 }

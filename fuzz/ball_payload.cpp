@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzPlatform.h"
-#include "core/State.h"
+#include "common/State.h"
 #include "net/Protocol.h"
 #include "throw/Lane.h"
 #include "throw/PinAction.h"

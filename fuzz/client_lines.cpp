@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "FuzzPlatform.h"
+#include "common/State.h"
 #include "core/GameData.h"
-#include "core/State.h"
 #include "net/Client.h"
 #include "net/Protocol.h"
 #include "screens/Canvas.h"

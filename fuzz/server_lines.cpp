@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "FuzzPlatform.h"
-#include "core/State.h"
+#include "common/State.h"
 #include "net/HostServer.h"
 #include "net/Protocol.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "FuzzPlatform.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "core/GameData.h"
 #include "core/Settings.h"
-#include "core/State.h"
-#include "core/TextCodec.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "FuzzPlatform.h"
-#include "core/TextCodec.h"
+#include "common/TextCodec.h"
 #include "net/Chat.h"
 #include "net/Protocol.h"
 

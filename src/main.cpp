@@ -1,7 +1,7 @@
 // tarvelo: the program's entry on the real desktop.
 #include <QApplication>
 
-#include "core/Startup.h"
+#include "flow/Startup.h"
 #include "platform/qt/QtPlatform.h"
 
 int main(int argc, char** argv) {

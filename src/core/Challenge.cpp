@@ -1,6 +1,6 @@
 #include "core/Challenge.h"
 
-#include "core/State.h"
+#include "common/State.h"
 #include "throw/Rack.h"
 
 namespace {

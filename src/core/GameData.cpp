@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <random>
 
-#include "core/Arith.h"
-#include "core/State.h"
+#include "common/Arith.h"
+#include "common/State.h"
 #include "platform/Platform.h"
 
 namespace {

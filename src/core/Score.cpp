@@ -2,25 +2,10 @@
 
 #include <algorithm>
 
-#include "core/Arith.h"
 #include "core/Challenge.h"
-#include "core/Clock.h"
-#include "media/Sound.h"
-#include "screens/Panels.h"
-#include "throw/ComThrow.h"
-#include "throw/Lane.h"
-#include "throw/PinAction.h"
 #include "throw/Rack.h"
-#include "throw/Roll.h"
 
 namespace {
-
-struct ScreenSink final : ScoreSink {
-  void Mark(int seat, int column, int kind, int value) override { DrawSheetMark(seat, column, kind, value); }
-  void Popup(int word) override { ShowPopup(word); }
-  void Sound(int effect) override { PlayEffect(effect); }
-  void Wait(int ms) override { WaitMs(ms); }
-};
 
 struct QuietSink final : ScoreSink {
   void Mark(int, int, int, int) override {}
@@ -48,11 +33,6 @@ constexpr int kStreakWords[11] = {
 };
 
 }  // namespace
-
-ScoreSink& ScreenScore() {
-  static ScreenSink sink;
-  return sink;
-}
 
 ScoreSink& SilentScore() {
   static QuietSink sink;
@@ -102,7 +82,6 @@ void ThrowPopup(int word, int frame, int seat, ScoreSink& sink) {
   sink.Wait(800);
 }
 
-void ShowThrowPopup(int word, int frame, int seat) { ThrowPopup(word, frame, seat, ScreenScore()); }
 
 void RecordFirstBall(int s, int j, ScoreSink& sink) {
   if (!ValidSeat(s) || !ValidFrame(j)) return;
@@ -383,37 +362,4 @@ std::string ScoreCounts(const std::vector<int>& counts, bool challenge, ScoreSin
   if (error.empty() && next < counts.size())
     error = "the game has " + std::to_string(next) + " balls, " + std::to_string(counts.size()) + " given";
   return error;
-}
-
-ThrowOutcome ThrowHeadless(int k) {
-  ThrowOutcome out;
-  RollResult roll = ComputeRoll(Ball.BallX, Ball.BallY, Ball.AimX, Ball.BallHook, Rack);
-  Ball.DragCounter = 0;
-  StoreRollEnd(roll);
-  out.endX = roll.endX;
-  out.endY = roll.endY;
-  out.hookStep = roll.hookStep;
-  out.gutter = roll.gutter;
-  out.contact = roll.contact;
-
-  Frames.PinsDown = ApplyPinTable(Rack, roll.endX, roll.hookStep, roll.gutter, roll.contact);
-  Ball.BallEndX = RunOut(roll.endX, roll.endY, roll.hookStep);
-  out.pinsDown = Frames.PinsDown;
-  out.slidingPin = Rack.SlidingPin;
-  out.standing = StandingMask(Rack);
-  out.lateCase = RunLateFalls(Rack, Frames.PinsDown, k);
-  out.latePinsDown = Frames.PinsDown;
-  out.lateStanding = StandingMask(Rack);
-  ClearReleaseValues();
-  return out;
-}
-
-ThrowOutcome ThrowComBall(int s, int j, int k, int gameKind, bool habits) {
-  Ball.BallX = 350 + RandInt(160);
-  Ball.BallY = 400;
-  int r = ValidSeat(s) ? std::clamp(Seats.SeatCharacter[s], 0, kRosterSize - 1) : 0;
-  ComThrow t = ComputeComThrow(Ball.BallX, k, r, j, Rack, gameKind, habits);
-  Ball.AimX = t.aimX;
-  Ball.BallHook = t.hook;
-  return ThrowHeadless(k);
 }

@@ -3,7 +3,7 @@
 // tenth frame. Works on the shared frame table (Frames), the rack (Rack) and PinsDown.
 //
 // What the score sheet must show goes to a ScoreSink, so the same rules serve the game
-// on screen (ScreenScore) and whole games played without a window (tests, tools,
+// on screen (the flow's ScreenScore) and whole games played without a window (tests, tools,
 // benchmarks). Every call a sink receives is made at the moment the game makes it.
 //
 // One ball of a game, in the order the game loop makes the calls (seat s, frame j with
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "core/State.h"
+#include "common/State.h"
 
 // Receives what the score keeping shows, in order.
 struct ScoreSink {
@@ -45,8 +45,6 @@ struct ScoreSink {
   virtual void BallStarts(int /*seat*/, int /*frame*/, int /*ball*/) {}
 };
 
-// The sink of the game on screen: DrawSheetMark, ShowPopup, PlayEffect and WaitMs.
-ScoreSink& ScreenScore();
 // A sink that shows nothing and never waits.
 ScoreSink& SilentScore();
 
@@ -74,8 +72,6 @@ void TotalFrames(int s, int j, ScoreSink& sink);
 int StreakWord(int word, int frame, int seat);
 // The streak word on the sink, then an 800 ms pause.
 void ThrowPopup(int word, int frame, int seat, ScoreSink& sink);
-// The same on screen.
-void ShowThrowPopup(int word, int frame, int seat);
 
 // Before a second ball facing a split: the SPRIT word, effect 21 and a 700 ms pause.
 void AnnounceSplit(int s, int j, int k, ScoreSink& sink);
@@ -120,25 +116,3 @@ bool PlayScoredGame(int gameKind, const BallThrower& throwBall, ScoreSink& sink)
 // what was wrong with the counts: a count the pins left cannot give, or more counts
 // than the game has balls.
 std::string ScoreCounts(const std::vector<int>& counts, bool challenge, ScoreSink& sink);
-
-// What one ball did on the shared rack.
-struct ThrowOutcome {
-  int endX = 0, endY = 0;   // BallEndX before the run-out, BallEndY
-  double hookStep = 0;
-  int gutter = 0;
-  bool contact = false;
-  int pinsDown = 0;         // by the pin action
-  int slidingPin = 0;
-  int standing = 0;         // pins standing after the pin action (bit p for pin p)
-  int lateCase = -1;        // the late fall that followed, -1 none
-  int latePinsDown = 0;     // PinsDown after the late falls
-  int lateStanding = 0;     // pins standing after the late falls
-};
-// The roll, the pin action and the late falls of the shared release values (BallX,
-// BallY, AimX, BallHook) for ball index k, on the shared rack, with nothing drawn.
-// Leaves PinsDown, SlidingPin and the end values in Ball as RollBall and
-// CheckLateFalls do.
-ThrowOutcome ThrowHeadless(int k);
-// A COM throw for seat s: a fresh ball place (BallX 350..509, BallY 400), the
-// character's choice (with or without its habits), then ThrowHeadless.
-ThrowOutcome ThrowComBall(int s, int j, int k, int gameKind, bool habits = true);

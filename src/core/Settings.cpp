@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "core/GameData.h"
-#include "core/State.h"
-#include "core/TextCodec.h"
 #include "media/Sound.h"
 #include "platform/Platform.h"
 

@@ -1,7 +1,7 @@
 #include "media/Display.h"
 
-#include "core/Clock.h"
-#include "core/State.h"
+#include "common/Clock.h"
+#include "common/State.h"
 #include "media/Sound.h"
 #include "platform/Platform.h"
 

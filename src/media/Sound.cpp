@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "core/Clock.h"
-#include "core/Settings.h"
-#include "core/State.h"
+#include "common/Clock.h"
+#include "common/State.h"
 #include "platform/Platform.h"
-#include "screens/Panels.h"
 
 SoundMenuChecks SoundChecks;
 
@@ -39,12 +37,6 @@ void PlayVoice(int roster, int line) {
   WaitMs(500);
 }
 
-void SayVoicedLine(int k, int roster, int seat) {
-  if (k < 0 || k > 1 || roster < 0 || roster >= kRosterSize) return;
-  // The speech panel knows the voiced lines by their text and plays the voice itself.
-  ShowSpeech(Roster.RosterLines[roster][7 + k], seat);
-}
-
 void PlayMusic(int n) {
   // With MIDI switched off a tune already playing goes on; only new ones are held back.
   if (!SoundChecks.Midi) return;
@@ -57,14 +49,4 @@ void PlayMusic(int n) {
 void StopMusic() {
   plat::P().MusicStop();
   plat::P().MusicClose();
-}
-
-void ToggleSoundItem(int k) {
-  bool* const marks[3] = {&SoundChecks.Midi, &SoundChecks.Wave, &SoundChecks.Voice};
-  if (k < 0 || k > 2) return;
-  *marks[k] = !*marks[k];
-  User.MidiOn = SoundChecks.Midi ? 1 : 0;
-  User.WaveOn = SoundChecks.Wave ? 1 : 0;
-  User.VoiceOn = SoundChecks.Voice ? 1 : 0;
-  SaveSettings();
 }

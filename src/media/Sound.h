@@ -10,11 +10,7 @@ struct SoundMenuChecks {
 };
 extern SoundMenuChecks SoundChecks;
 
-// The popup menu's sound item k (0 MIDI, 1 WAVE, 2 VOICE): flips its check mark,
-// copies the marks into the user's record and saves the settings.
-void ToggleSoundItem(int k);
 void PlayEffect(int n);                 // Tav_Wave/TAV_Wnn.wav, n 0..49
 void PlayVoice(int roster, int line);   // line 7 -> _1, line 8 -> _2; pauses 500 ms after starting
-void SayVoicedLine(int k, int roster, int seat);
 void PlayMusic(int n);                  // tav_midi/TAV_Mnn.mid, from its beginning, once
 void StopMusic();

@@ -1,7 +1,7 @@
 #include "net/Chat.h"
 
-#include "core/State.h"
-#include "core/TextCodec.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "media/Sound.h"
 #include "net/Client.h"
 #include "net/Protocol.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/State.h"
+#include "common/State.h"
 #include "net/Protocol.h"
 #include "platform/Platform.h"
 #include "screens/Panels.h"

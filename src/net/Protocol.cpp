@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "core/TextCodec.h"
+#include "common/TextCodec.h"
 
 std::vector<std::string> SplitAt(const std::string& text, const std::string& delimiter) {
   std::vector<std::string> pieces;

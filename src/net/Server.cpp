@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/State.h"
+#include "common/State.h"
 #include "media/Display.h"
 #include "net/Client.h"
 #include "net/HostServer.h"

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QString>
 
-#include "screens/Surface.h"
+#include "platform/Surface.h"
 
 namespace plat {
 

@@ -1,6 +1,6 @@
 #include "screens/Buttons.h"
 
-#include "core/State.h"
+#include "common/State.h"
 #include "screens/Canvas.h"
 #include "screens/Sheets.h"
 

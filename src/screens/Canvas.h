@@ -7,7 +7,7 @@
 // laid over the screen image when the frame is handed to the window.
 #pragma once
 
-#include "screens/Surface.h"
+#include "platform/Surface.h"
 
 inline constexpr int kCanvasW = 598;
 inline constexpr int kCanvasH = 428;

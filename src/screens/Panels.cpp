@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "core/Clock.h"
-#include "core/State.h"
+#include "common/Clock.h"
+#include "common/State.h"
 #include "media/Sound.h"
 #include "screens/Canvas.h"
-#include "screens/Select.h"
+#include "screens/LanePicture.h"
+#include "screens/SelectScreen.h"
 #include "screens/Sheets.h"
 #include "screens/Text.h"
-#include "throw/Lane.h"
 
 namespace {
 
@@ -220,4 +220,10 @@ void DrawSheetMark(int seat, int column, int kind, int value) {
     default:
       break;
   }
+}
+
+void SayVoicedLine(int k, int roster, int seat) {
+  if (k < 0 || k > 1 || roster < 0 || roster >= kRosterSize) return;
+  // The speech panel knows the voiced lines by their text and plays the voice itself.
+  ShowSpeech(Roster.RosterLines[roster][7 + k], seat);
 }

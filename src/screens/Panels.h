@@ -28,3 +28,6 @@ void ShowPopup(int word);
 // One mark or number of the score sheet: kind 0 first ball, 1 second ball of
 // column 1..11, 2 running score of Frames.ScoringFrame, 3 final total.
 void DrawSheetMark(int seat, int column, int kind, int value);
+// The character r says its voiced line k (0 or 1, its lines 7 and 8) in seat s's speech
+// line; the speech recognises the recorded line and plays the voice.
+void SayVoicedLine(int k, int roster, int seat);

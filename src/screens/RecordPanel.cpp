@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Arith.h"
-#include "core/State.h"
-#include "core/TextCodec.h"
+#include "common/Arith.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "platform/Platform.h"
 #include "screens/Buttons.h"
 #include "screens/Canvas.h"

@@ -1,6 +1,6 @@
 #include "screens/Sheets.h"
 
-#include "core/State.h"
+#include "common/State.h"
 #include "platform/Platform.h"
 
 SheetSet Pics;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "screens/Surface.h"
+#include "platform/Surface.h"
 
 struct SheetSet {
   Surface BACK_Moto;    // 598 x 428 title background

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/Arith.h"
-#include "core/Clock.h"
-#include "core/State.h"
-#include "core/TextCodec.h"
+#include "common/Arith.h"
+#include "common/Clock.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "media/Sound.h"
 #include "screens/Canvas.h"
 #include "screens/Panels.h"

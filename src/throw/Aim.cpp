@@ -1,10 +1,11 @@
 #include "throw/Aim.h"
 
-#include "core/Arith.h"
-#include "core/Clock.h"
-#include "core/State.h"
+#include "common/Arith.h"
+#include "common/Clock.h"
+#include "common/State.h"
 #include "media/Sound.h"
 #include "platform/Platform.h"
+#include "screens/LanePicture.h"
 #include "screens/Panels.h"
 #include "throw/Roll.h"
 

@@ -1,6 +1,6 @@
 #include "throw/ComThrow.h"
 
-#include "core/Arith.h"
+#include "common/Arith.h"
 #include "screens/Panels.h"
 #include "throw/Rack.h"
 

@@ -3,7 +3,7 @@
 // second ball, then the character's own habits and errors.
 #pragma once
 
-#include "core/State.h"
+#include "common/State.h"
 
 struct ComThrow {
   int aimX = 0;

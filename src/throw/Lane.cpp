@@ -2,35 +2,12 @@
 
 #include <algorithm>
 
-#include "core/Clock.h"
+#include "common/Clock.h"
 #include "media/Sound.h"
 #include "screens/Canvas.h"
+#include "screens/LanePicture.h"
 #include "screens/Sheets.h"
 #include "throw/Rack.h"
-
-void DrawPins() {
-  Blt(Pics.Mado, 0, 0, 295, 423, Pics.Pic_LANE, 0, 0, Rop::SrcCopy);
-  // Back row first, so nearer pins cover farther ones.
-  for (int p = 10; p >= 1; --p) {
-    int c = Rack.PinState[p];
-    if (c == 0) continue;
-    if (c < 0 || c > 19) c = 1;
-    int x = std::max(0, Rack.PinX[p] - 47);
-    int y = std::max(0, 4 * Rack.PinDepth[p] + 2 * Rack.PinRow[p] - 17);
-    Blt(Pics.Mado, x, y, 79, 49, Pics.Pic_ETC_M, Rack.PinCellX[c], Rack.PinCellY[c], Rop::SrcAnd);
-    Blt(Pics.Mado, x, y, 79, 49, Pics.Pic_Etc, Rack.PinCellX[c], Rack.PinCellY[c], Rop::SrcPaint);
-  }
-  Blt(Pics.MADO_M, 0, 0, 295, 422, Pics.Mado, 0, 0, Rop::SrcCopy);
-}
-
-void RedrawLane() {
-  if (Flow.ScreenState == 0) return;
-  Blt(Pics.Mado, 0, 0, 295, 423, Pics.Pic_LANE, 0, 0, Rop::SrcCopy);
-  DrawPins();
-  SetBackPersistent(true);
-  Blt(Back(), 300, 3, 295, 422, Pics.Mado, 0, 0, Rop::SrcCopy);
-  RefreshBack();
-}
 
 // ---- late falls -------------------------------------------------------------------------
 

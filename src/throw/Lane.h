@@ -1,16 +1,10 @@
-// The lane with its pins on screen, the late falls in which a lying corner pin slides
-// into the last standing pins, and the banner that covers the deck while it is swept.
+// The late falls in which a lying corner pin slides into the last standing pins, and
+// the banner that covers the deck while it is swept.
 #pragma once
 
 #include <string>
 
-#include "core/State.h"
-
-// Composes the empty lane and the pins (back row first) into Mado and copies it to
-// MADO_M, the background the rolling ball is drawn over. Does not touch the canvas.
-void DrawPins();
-// Composes the lane with its pins and shows it on the canvas (not on the title screen).
-void RedrawLane();
+#include "common/State.h"
 
 // The late falls after a second ball (every challenge ball counts as one). Six checks
 // in a fixed order look at PinsDown, the SlidingPin the pin action left and exactly

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Arith.h"
-#include "core/Clock.h"
+#include "common/Arith.h"
+#include "common/Clock.h"
 #include "media/Sound.h"
 #include "screens/Canvas.h"
+#include "screens/LanePicture.h"
 #include "throw/Lane.h"
 
 namespace {

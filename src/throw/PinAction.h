@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/State.h"
+#include "common/State.h"
 #include "throw/Roll.h"
 
 // The table lookup and its effect on a rack, with nothing drawn or played.

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "core/State.h"
+#include "common/State.h"
 
 // Fills the pose-cell table and racks all ten pins (start-up and the start of every game).
 void SetUpRack();

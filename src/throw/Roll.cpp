@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Arith.h"
-#include "core/Clock.h"
+#include "common/Arith.h"
+#include "common/Clock.h"
 #include "media/Sound.h"
 #include "screens/Canvas.h"
-#include "screens/Sheets.h"
+#include "screens/LanePicture.h"
 #include "throw/PinAction.h"
 
 namespace {
@@ -123,24 +123,6 @@ RollResult ComputeRoll(int ballX, int ballY, int aimX, int ballHook, const PinRa
   r.hookStep = hookStep;
   return r;
 }
-
-void DrawBall(int x, int y, int w, int h, int cell) {
-  Blt(Pics.Mado, 0, 0, 295, 422, Pics.MADO_M, 0, 0, Rop::SrcCopy);
-  if (y >= 20 && 10 <= x && x <= 300) {
-    y = std::min(y, 370);
-    if (cell < 0 || cell > 14) cell = 0;
-    int cx = Cells.BallCellX[cell], cy = Cells.BallCellY[cell];
-    StretchBlt(Pics.Mado, x, y, w, h, Pics.Pic_ETC_M, cx, cy, 47, 47, Rop::SrcAnd);
-    StretchBlt(Pics.Mado, x, y, w, h, Pics.Pic_Etc, cx, cy, 47, 47, Rop::SrcPaint);
-  }
-  Blt(Back(), 300, 3, 295, 422, Pics.Mado, 0, 0, Rop::SrcCopy);
-  if (BackPersistent())
-    RefreshBack();
-  else
-    PresentDirect(300, 3, 295, 422);
-}
-
-void DrawHeldBall(int x, int y) { DrawBall(x - 320, y - 30, 47, 47, Cells.BallCell); }
 
 void RollBall() {
   PlayEffect(15);

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "core/State.h"
+#include "common/State.h"
 
 // One ball picture the roll shows: lane x and y of its top-left corner and its side.
 struct RollFrame {
@@ -60,12 +60,6 @@ void ClearReleaseValues();
 // the thinned steps of SpeedSetting, then PinAction. Leaves BallEndX, BallEndY,
 // HookStep, PinContact and GutterFlag in Ball; on return BallHook, AimX and BallY are 0.
 void RollBall();
-// The lane with its pins (MADO_M) and one ball of ball cell `cell` scaled to w x h at
-// lane (x, y), shown on the canvas. No ball is drawn behind the deck (y < 20) or off
-// the lane (x outside 10..300); a ball lower than lane y 370 is drawn at 370.
-void DrawBall(int x, int y, int w, int h, int cell);
-// The full-size ball of the thrower (BallCell) held at canvas (x, y), as during aiming.
-void DrawHeldBall(int x, int y);
 
 // Time one drawn picture of the roll and run-out stays on screen, so the roll looks the
 // same on every machine: at normal speed a roll from the foul line to the pins takes

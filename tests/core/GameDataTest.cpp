@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Arith.h"
-#include "core/State.h"
-#include "core/TextCodec.h"
+#include "common/Arith.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 
 namespace {
 

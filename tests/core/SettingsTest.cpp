@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Arith.h"
+#include "common/Arith.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "core/GameData.h"
-#include "core/State.h"
-#include "core/TextCodec.h"
 #include "media/Sound.h"
 #include "support/Headless.h"
 

@@ -1,4 +1,4 @@
-#include "core/Startup.h"
+#include "flow/Startup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/State.h"
 #include "core/Settings.h"
-#include "core/State.h"
 #include "media/Sound.h"
 #include "support/Headless.h"
 

@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/Arith.h"
+#include "common/Arith.h"
+#include "common/State.h"
 #include "core/Score.h"
-#include "core/State.h"
 
 // Every draw of the game's generator comes from here while a test has queued some.
 // Draw(v, n) makes the next RandInt(n) come out v; an empty queue draws 0.

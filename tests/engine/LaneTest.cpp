@@ -1,6 +1,7 @@
 // The lane on screen: pins in depth order, and the banner over the deck.
 #include "EngineFixture.h"
 #include "screens/Canvas.h"
+#include "screens/LanePicture.h"
 #include "screens/Sheets.h"
 #include "support/Headless.h"
 #include "throw/Lane.h"

@@ -3,6 +3,7 @@
 #include "screens/Sheets.h"
 #include "throw/Lane.h"
 #include "throw/Rack.h"
+#include "throw/Throw.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "throw/PinAction.h"
 #include "throw/Rack.h"
 #include "throw/Roll.h"
+#include "throw/Throw.h"
 
 namespace {
 

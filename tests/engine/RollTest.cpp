@@ -4,9 +4,10 @@
 #include <fstream>
 
 #include "EngineFixture.h"
-#include "support/Headless.h"
 #include "screens/Canvas.h"
+#include "screens/LanePicture.h"
 #include "screens/Sheets.h"
+#include "support/Headless.h"
 #include "throw/Rack.h"
 #include "throw/Roll.h"
 

@@ -3,8 +3,10 @@
 
 #include "EngineFixture.h"
 #include "core/Challenge.h"
+#include "flow/ScreenScore.h"
 #include "support/Headless.h"
 #include "throw/Rack.h"
+#include "throw/Throw.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <chrono>
 #include <thread>
 
+#include "common/State.h"
 #include "core/GameData.h"
-#include "core/Startup.h"
-#include "core/State.h"
+#include "flow/Startup.h"
 #include "net/Client.h"
 #include "net/Protocol.h"
 #include "net/Server.h"

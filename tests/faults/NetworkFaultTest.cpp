@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FaultFixture.h"
-#include "core/State.h"
+#include "common/State.h"
 #include "net/Chat.h"
 #include "net/Client.h"
 #include "net/HostServer.h"

@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "FaultFixture.h"
+#include "common/State.h"
 #include "core/GameData.h"
 #include "core/Settings.h"
-#include "core/State.h"
 
 namespace {
 

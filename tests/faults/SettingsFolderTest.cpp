@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "common/State.h"
 #include "core/GameData.h"
 #include "core/Settings.h"
-#include "core/State.h"
 #include "platform/SettingsFolder.h"
 #include "support/Headless.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "core/GameEnd.h"
+#include "flow/GameEnd.h"
 
 namespace {
 

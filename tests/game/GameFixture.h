@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "core/Arith.h"
+#include "common/Arith.h"
+#include "common/State.h"
+#include "common/TextCodec.h"
 #include "core/GameData.h"
-#include "core/TextCodec.h"
-#include "core/State.h"
+#include "flow/PopupMenu.h"
+#include "flow/Title.h"
 #include "media/Sound.h"
 #include "screens/Canvas.h"
-#include "screens/PopupMenu.h"
 #include "screens/Sheets.h"
 #include "screens/Text.h"
-#include "screens/Title.h"
 #include "support/Headless.h"
 #include "throw/Rack.h"
 

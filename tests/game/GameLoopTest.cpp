@@ -5,8 +5,8 @@
 
 #include "GameFixture.h"
 #include "Player.h"
-#include "core/GameLoop.h"
 #include "core/Score.h"
+#include "flow/GameLoop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/State.h"
+#include "common/State.h"
 #include "support/Headless.h"
 #include "throw/Lane.h"
 #include "throw/PinAction.h"

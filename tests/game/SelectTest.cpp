@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "screens/Select.h"
+#include "flow/Select.h"
 
 namespace {
 

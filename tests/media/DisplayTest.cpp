@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/State.h"
+#include "common/State.h"
 #include "media/Sound.h"
 #include "support/Headless.h"
 

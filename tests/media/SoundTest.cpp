@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/State.h"
 #include "core/GameData.h"
-#include "core/State.h"
+#include "flow/PopupMenu.h"
 #include "screens/Canvas.h"
+#include "screens/Panels.h"
 #include "screens/Sheets.h"
 #include "support/Headless.h"
 

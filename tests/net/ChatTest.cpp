@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/State.h"
+#include "common/State.h"
 #include "net/Chat.h"
 #include "net/Client.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/State.h"
+#include "common/State.h"
 #include "net/Client.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/State.h"
+#include "common/State.h"
 #include "net/Client.h"
 #include "net/HostServer.h"
 #include "net/Server.h"

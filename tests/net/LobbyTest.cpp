@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "NetFixture.h"
-#include "core/State.h"
+#include "common/State.h"
+#include "flow/Lobby.h"
+#include "flow/Title.h"
 #include "net/Chat.h"
 #include "net/Client.h"
 #include "net/HostServer.h"
-#include "net/Lobby.h"
 #include "net/Server.h"
-#include "screens/Title.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "common/State.h"
 #include "core/GameData.h"
-#include "core/Startup.h"
-#include "core/State.h"
+#include "flow/Startup.h"
 #include "net/Client.h"
 #include "net/Server.h"
 #include "screens/Canvas.h"

@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/TextCodec.h"
 #include "core/GameData.h"
-#include "core/TextCodec.h"
 #include "media/Sound.h"
+#include "screens/LanePicture.h"
 #include "screens/Panels.h"
 #include "screens/Text.h"
 #include "throw/Lane.h"

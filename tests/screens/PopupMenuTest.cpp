@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "core/GameData.h"
+#include "flow/PopupMenu.h"
+#include "flow/Title.h"
 #include "media/Sound.h"
-#include "screens/PopupMenu.h"
-#include "screens/Title.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The record panel (purse bounds, trophies, grade, number formats, icons) and the ranking.
 #include "ScreenFixture.h"
 
+#include "common/TextCodec.h"
 #include "core/GameData.h"
-#include "core/TextCodec.h"
 #include "screens/RecordPanel.h"
 #include "screens/Text.h"
 

@@ -1,6 +1,6 @@
 #include "ScreenFixture.h"
 
-#include "core/TextCodec.h"
+#include "common/TextCodec.h"
 
 std::string ReadLine(const Surface& s, int X, int y, int n, int w, int h) {
   std::u32string out;

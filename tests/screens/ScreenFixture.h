@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/State.h"
+#include "common/State.h"
 #include "screens/Canvas.h"
 #include "screens/Sheets.h"
 #include "support/Headless.h"

@@ -2,7 +2,7 @@
 // face, frame and glyph depends on.
 #include <gtest/gtest.h>
 
-#include "screens/Surface.h"
+#include "platform/Surface.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "core/GameData.h"
+#include "flow/Title.h"
 #include "media/Sound.h"
-#include "screens/Title.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/State.h"
+#include "common/State.h"
+#include "platform/PictureFiles.h"
 #include "support/Headless.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   static plat::HeadlessPlatform platform;
   gPlatform = &platform;
   plat::SetPlatform(&platform);
+  platform.SetPictureReader(plat::LoadPictureFile);
   platform.SetProgramFolder(gFolder.string());
   Program.ProgramFolder = platform.ProgramFolder();
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshPlatform);

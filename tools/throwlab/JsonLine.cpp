@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/TextCodec.h"
+#include "common/TextCodec.h"
 
 namespace {
 

@@ -27,12 +27,13 @@
 #include <vector>
 
 #include "JsonLine.h"
-#include "core/Arith.h"
+#include "common/Arith.h"
+#include "common/State.h"
 #include "core/Score.h"
-#include "core/State.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "throw/ComThrow.h"
 #include "throw/Rack.h"
+#include "throw/Throw.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 #include <thread>
 
 #include "platform/DiskFiles.h"
-#include "platform/PictureFiles.h"
+#include "platform/Surface.h"
 #include "platform/headless/HeadlessSockets.h"
-#include "screens/Surface.h"
 
 namespace plat {
 
@@ -402,7 +401,9 @@ bool HeadlessPlatform::ReadFile(const std::string& path, std::string& bytes) { r
 bool HeadlessPlatform::WriteFileAtomic(const std::string& path, const std::string& bytes) {
   return DiskWriteFileAtomic(path, bytes);
 }
-bool HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) { return LoadPictureFile(path, out); }
+bool HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) {
+  return pictureReader_ != nullptr && pictureReader_(path, out);
+}
 
 // ---- Network ----------------------------------------------------------------------------------
 

@@ -117,6 +117,12 @@ class HeadlessPlatform : public Platform {
 
   // ---- Test controls -------------------------------------------------------------------------
 
+  // Pictures: the platform reads none by itself, so the relay and the tools carry no image
+  // library. Tests and benchmarks that draw the real sheets hand it the picture reader
+  // (plat::LoadPictureFile); without one every picture is missing and its sheet stays black.
+  using PictureReader = bool (*)(const std::string& path, Surface& out);
+  void SetPictureReader(PictureReader reader) { pictureReader_ = reader; }
+
   // Forgets what a test left behind: queued input and answers, hooks, records, timers,
   // the chat box, the window flags, the quit flag and the settings below; the virtual
   // clock restarts at 0. The input handlers, the program folder and the sockets and
@@ -294,6 +300,7 @@ class HeadlessPlatform : public Platform {
   std::shared_ptr<std::vector<HeadlessServerWindow*>> serverWindows_;
 
   bool quit_ = false;
+  PictureReader pictureReader_ = nullptr;
 };
 
 }  // namespace plat

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screens/Surface.h"
+#include "platform/Surface.h"
 
 namespace plat {
 

@@ -1,17 +1,17 @@
-#include "core/Startup.h"
+#include "flow/Startup.h"
 
-#include "core/Clock.h"
+#include "common/Clock.h"
+#include "common/State.h"
 #include "core/GameData.h"
 #include "core/Settings.h"
-#include "core/State.h"
+#include "flow/PopupMenu.h"
+#include "flow/Title.h"
 #include "media/Display.h"
 #include "media/Sound.h"
 #include "net/Chat.h"
 #include "platform/Platform.h"
 #include "screens/Canvas.h"
-#include "screens/PopupMenu.h"
 #include "screens/Sheets.h"
-#include "screens/Title.h"
 #include "throw/Rack.h"
 
 namespace {

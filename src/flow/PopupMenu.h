@@ -23,6 +23,9 @@ void ShowPopupMenu();
 // A press on the window outside the canvas: the right button opens the menu, the left
 // one starts dragging the borderless window.
 void WindowMouseDown(int button, int shift, int x, int y);
+// The sound item k (0 MIDI, 1 WAVE, 2 VOICE): flips its check mark, copies the marks
+// into the user's record and saves the settings.
+void ToggleSoundItem(int k);
 // Start-up disables "IP詳細" where there is no network configuration viewer.
 void SetIpDetailsEnabled(bool on);
 

@@ -1,13 +1,14 @@
-#include "core/GameEnd.h"
+#include "flow/GameEnd.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "core/Clock.h"
+#include "common/Clock.h"
+#include "common/State.h"
 #include "core/Score.h"
-#include "core/State.h"
+#include "flow/Lobby.h"
+#include "flow/ScreenScore.h"
 #include "media/Sound.h"
-#include "net/Lobby.h"
 #include "platform/Platform.h"
 #include "screens/Buttons.h"
 #include "screens/Canvas.h"

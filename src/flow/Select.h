@@ -1,7 +1,7 @@
-// Character select: the face grid, the seat panels and the free-game start.
+// Character select: picking the opponents and the seat kinds, and the start of a local
+// game (free game, story mode or the challenge).
 #pragma once
 
 void ShowCharacterSelect();
-void DrawSelectSeat(int p, int q);
 void SelectMouseMove(int button, int shift, int x, int y);
 void SelectMouseDown(int button, int shift, int x, int y);

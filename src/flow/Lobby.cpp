@@ -1,9 +1,10 @@
-#include "net/Lobby.h"
+#include "flow/Lobby.h"
 
 #include <string>
 
-#include "core/GameLoop.h"
-#include "core/State.h"
+#include "common/State.h"
+#include "flow/GameLoop.h"
+#include "flow/Title.h"
 #include "media/Sound.h"
 #include "net/Chat.h"
 #include "net/Client.h"
@@ -15,7 +16,6 @@
 #include "screens/Panels.h"
 #include "screens/Sheets.h"
 #include "screens/Text.h"
-#include "screens/Title.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "screens/PopupMenu.h"
+#include "flow/PopupMenu.h"
 
 #include <string>
 
+#include "common/State.h"
 #include "core/Settings.h"
-#include "core/State.h"
+#include "flow/Title.h"
 #include "media/Display.h"
 #include "media/Sound.h"
 #include "screens/RecordPanel.h"
-#include "screens/Title.h"
 
 namespace {
 
@@ -37,6 +37,16 @@ plat::MenuItem Check(int id, const std::string& caption, bool checked, bool radi
 }
 
 }  // namespace
+
+void ToggleSoundItem(int k) {
+  bool* const marks[3] = {&SoundChecks.Midi, &SoundChecks.Wave, &SoundChecks.Voice};
+  if (k < 0 || k > 2) return;
+  *marks[k] = !*marks[k];
+  User.MidiOn = SoundChecks.Midi ? 1 : 0;
+  User.WaveOn = SoundChecks.Wave ? 1 : 0;
+  User.VoiceOn = SoundChecks.Voice ? 1 : 0;
+  SaveSettings();
+}
 
 std::vector<plat::MenuItem> BuildPopupMenu() {
   plat::MenuItem ipDetails = Command(kMenuIpDetails, "IP詳細");

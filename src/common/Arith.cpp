@@ -1,4 +1,4 @@
-#include "core/Arith.h"
+#include "common/Arith.h"
 
 #include <cmath>
 #include <random>

@@ -1,4 +1,4 @@
-#include "screens/Surface.h"
+#include "platform/Surface.h"
 
 #include <algorithm>
 

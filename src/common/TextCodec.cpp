@@ -1,4 +1,4 @@
-#include "core/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <iconv.h>
 

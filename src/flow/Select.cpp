@@ -1,79 +1,24 @@
-#include "screens/Select.h"
+#include "flow/Select.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "core/GameLoop.h"
-#include "core/State.h"
+#include "common/State.h"
+#include "flow/GameLoop.h"
+#include "flow/Title.h"
 #include "media/Sound.h"
 #include "platform/Platform.h"
 #include "screens/Buttons.h"
 #include "screens/Canvas.h"
 #include "screens/Panels.h"
+#include "screens/SelectScreen.h"
 #include "screens/Sheets.h"
 #include "screens/Text.h"
-#include "screens/Title.h"
 
 namespace {
 
 constexpr int kSeatStep = 123;
-constexpr int kFaceW = 81, kFaceH = 72;
-
-// Columns of a character's row in Pic_FACE.
-constexpr int kPickedLook = 0;
-constexpr int kOpenLook = 3;
-constexpr int kMaskColumn = 4;
-constexpr int kChallengerLook = 5;
-constexpr int kSilhouette = -1;   // the mask cell used for both steps
 
 bool StoryMode() { return Flow.GameKind == 1; }
-
-// Masked face of character r in the given look onto dst at (x, y): the mask whitens
-// the face area and keeps the background around it; the look (its surroundings are
-// white) then lays the face in. The mask in both steps leaves a black silhouette.
-void LayFace(Surface& dst, int x, int y, int r, int look) {
-  const int row = 77 * r;
-  const int column = look == kSilhouette ? kMaskColumn : look;
-  Blt(dst, x, y, kFaceW, kFaceH, Pics.Pic_FACE, 81 * kMaskColumn, row, Rop::MergePaint);
-  Blt(dst, x, y, kFaceW, kFaceH, Pics.Pic_FACE, 81 * column, row, Rop::SrcAnd);
-}
-
-// A grid face composed in Dummy over its clean background, then copied in one go.
-void ComposeGridFace(int r, int look) {
-  Blt(Pics.Dummy, 0, 0, kFaceW, kFaceH, Pics.Pic_D_Face, Flow.GridX[r] - 300, Flow.GridY[r], Rop::SrcCopy);
-  LayFace(Pics.Dummy, 0, 0, r, look);
-  Blt(Back(), Flow.GridX[r], Flow.GridY[r], kFaceW, kFaceH, Pics.Dummy, 0, 0, Rop::SrcCopy);
-}
-
-// The look of a face in the grid: locked characters are silhouettes; the current
-// challenger shows its challenge look only in story mode, where it may be picked.
-int GridLook(int r) {
-  const int state = Roster.RosterState[r];
-  const bool picked = Roster.RosterPicked[r] != 0;
-  if (state == 1) return picked ? kPickedLook : kOpenLook;
-  if (state == 2) {
-    if (picked) return kPickedLook;
-    return StoryMode() ? kChallengerLook : kSilhouette;
-  }
-  return kSilhouette;
-}
-
-// "MAX" shows the best score as a number written back with the leading blank a
-// positive number gets, so whatever the records hold shows as a plain number.
-std::string NumberWithSign(const std::string& text) {
-  const double v = std::strtod(text.c_str(), nullptr);
-  std::string digits;
-  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
-    digits = std::to_string(static_cast<long long>(std::fabs(v)));
-  } else {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", std::fabs(v));
-    digits = buf;
-  }
-  return (v < 0 ? "-" : " ") + digits;
-}
 
 // Empties seat s's panel: portrait well and text well back to their clean look.
 void ClearSeatPanel(int s) {
@@ -81,10 +26,6 @@ void ClearSeatPanel(int s) {
   Blt(Back(), 10, 10 + dy, kFaceW, kFaceH, Pics.PIC_D_LEFT, 6, 6 + dy, Rop::SrcCopy);
   Blt(Back(), 96, 5 + dy, 198, 88, Pics.PIC_D_LEFT, 96, 5, Rop::SrcCopy);
   Seats.SeatActive[s] = 0;
-}
-
-void DrawSeatKindIcon(int s) {
-  Blt(Back(), 242, 6 + kSeatStep * s, 46, 30, Pics.Pic_Etc, 389, 202 + 30 * Seats.SeatActive[s], Rop::SrcCopy);
 }
 
 // Why a character cannot be picked: a message box, or nothing when it may be.
@@ -195,40 +136,6 @@ void ShowCharacterSelect() {
   DrawGlyphText("BACK", 452, 392, 27, "L", "24");
   DrawButtonBar(-1);
   Flow.ScreenState = 3;
-}
-
-void DrawSelectSeat(int p, int q) {
-  if (p < 0 || p >= kRosterSize || q < 0 || q > 2) return;
-  if (StoryMode()) {
-    int stake = 0;
-    for (int s = 1; s <= 2; ++s)
-      if (Seats.SeatActive[s] != 0 && Seats.SeatPick[s] >= 0) stake += Roster.RosterStake[Seats.SeatPick[s]];
-    User.Stake = stake;
-  }
-  const int dy = kSeatStep * q;
-
-  ComposeGridFace(p, kPickedLook);
-
-  Blt(Pics.Dummy, 0, 0, kFaceW, kFaceH, Pics.PIC_D_LEFT, 10, 10, Rop::SrcCopy);
-  LayFace(Pics.Dummy, 0, 0, p, kPickedLook);
-  Blt(Back(), 10, 10 + dy, kFaceW, kFaceH, Pics.Dummy, 0, 0, Rop::SrcCopy);
-
-  Blt(Back(), 96, 5 + dy, 198, 88, Pics.PIC_D_LEFT, 96, 5, Rop::SrcCopy);
-
-  const bool own = p == User.PlayerCharacter;
-  DrawGlyphText(Roster.RosterName[p], 101, 12 + dy, 27, "L", "15");
-  DrawGlyphText("MAX " + NumberWithSign(Roster.RosterMax[p]), 101, 30 + dy, 25, "L", "15");
-  if (StoryMode() && !own) DrawGlyphText("$" + std::to_string(Roster.RosterStake[p]), 101, 48 + dy, 36, "L", "15");
-  if (!own) DrawGlyphText("☆" + Roster.RosterLines[p][9], 101, 66 + dy, 27, "L", "15");
-  if (StoryMode() && own) {
-    DrawGlyphText("所持$" + std::to_string(User.Purse), 101, 48 + dy, 36, "L", "15");
-    DrawGlyphText("賭け$" + std::to_string(User.Stake), 101, 66 + dy, 22, "L", "15");
-  }
-
-  if (own) Seats.SeatActive[q] = 1;
-  DrawSeatKindIcon(q);
-  // The letters show themselves; the faces and the icon are shown here.
-  RefreshBack();
 }
 
 void SelectMouseMove(int /*button*/, int /*shift*/, int x, int y) {

@@ -1,4 +1,4 @@
-#include "core/State.h"
+#include "common/State.h"
 
 ScreenFlow Flow;
 SeatTable Seats;

@@ -1,16 +1,18 @@
-#include "core/GameLoop.h"
+#include "flow/GameLoop.h"
 
 #include <string>
 
-#include "core/Arith.h"
-#include "core/Clock.h"
-#include "core/GameEnd.h"
+#include "common/Arith.h"
+#include "common/Clock.h"
+#include "common/State.h"
 #include "core/Score.h"
-#include "core/State.h"
+#include "flow/GameEnd.h"
+#include "flow/ScreenScore.h"
 #include "media/Sound.h"
 #include "net/Client.h"
 #include "platform/Platform.h"
 #include "screens/Canvas.h"
+#include "screens/LanePicture.h"
 #include "screens/Panels.h"
 #include "screens/Sheets.h"
 #include "screens/Text.h"

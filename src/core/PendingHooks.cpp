@@ -1,1 +1,0 @@
-// Temporary definitions of functions whose owners have not landed yet (removed as they land).
