@@ -52,16 +52,16 @@ BENCHMARK(BM_Throw);
 void BM_ComGame(benchmark::State& state) {
   ResetAllState();
   for (int s = 0; s < 3; ++s) {
-    Seats.SeatActive[s] = 2;
+    Seats.SeatActive[s] = SeatKind::Com;
     Seats.SeatCharacter[s] = 5 * s + 2;
   }
   SeedRandom(7);
   auto com = [](int s, int j, int k) {
-    ThrowComBall(s, j, k, 1);
+    ThrowComBall(s, j, k, GameMode::Money);
     return true;
   };
   for (auto _ : state) {
-    PlayScoredGame(1, com, SilentScore());
+    PlayScoredGame(GameMode::Money, com, SilentScore());
     benchmark::DoNotOptimize(Seats.SeatTotal[0]);
   }
   state.SetItemsProcessed(state.iterations());

@@ -29,7 +29,7 @@ void Prepare() {
     SizeSheetsBlank();
     ResetCanvas();
     SetUpRack();
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
     return true;
   }();
   (void)ready;

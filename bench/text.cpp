@@ -18,7 +18,7 @@ plat::HeadlessPlatform& Platform() {
     plat::SetPlatform(&platform);
     SizeSheetsBlank();
     ResetCanvas();
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
     return true;
   }();
   (void)ready;

@@ -55,12 +55,12 @@ bool Prepare() {
 
 void PlayOneGame() {
   Platform().Reset();   // forget the sounds the last game recorded
-  Flow.GameKind = 0;
-  Flow.NetRole = 0;
+  Flow.GameKind = GameMode::Free;
+  Flow.NetRole = Role::Local;
   const int characters[3] = {3, 5, 13};
   for (int s = 0; s < 3; ++s) {
     Seats.SeatPick[s] = characters[s];
-    Seats.SeatActive[s] = 2;
+    Seats.SeatActive[s] = SeatKind::Com;
     Roster.RosterPicked[characters[s]] = 1;
   }
   StartGame();
@@ -74,7 +74,7 @@ void BM_WholeGame(benchmark::State& state) {
   SeedRandom(7);
   for (auto _ : state) {
     PlayOneGame();
-    if (Flow.ScreenState != 7) {
+    if (Flow.ScreenState != Screen::Results) {
       state.SkipWithError("the game did not reach the results");
       return;
     }

@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int kScreens[] = {0, 5, 6, 10, 12, 1};
+constexpr Screen kScreens[] = {Screen::Title,         Screen::Playing,       Screen::HostLobby,
+                               Screen::ClientAddress, Screen::ClientWaiting, Screen::Aiming};
 
 void CheckSent(const std::string& sent) {
   if (sent.empty()) return;
@@ -38,7 +39,8 @@ void CheckSent(const std::string& sent) {
 
 void CheckState() {
   for (int s = 0; s < kSeatSlots; ++s) {
-    if (Seats.SeatActive[s] < 0 || Seats.SeatActive[s] > 3) fuzz::Fail("a seat of an unknown kind");
+    const int kind = static_cast<int>(Seats.SeatActive[s]);
+    if (kind < 0 || kind > 3) fuzz::Fail("a seat of an unknown kind");
     if (Seats.SeatCharacter[s] < 0 || Seats.SeatCharacter[s] >= kRosterSize) fuzz::Fail("a seat with no character");
   }
   if (Flow.OwnSlot < 0 || Flow.OwnSlot > 3) fuzz::Fail("the own slot is out of range");
@@ -59,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> chunks = fuzz::Chunks(data, size);
   const std::string& scene = chunks[0];
-  Flow.ScreenState = scene.size() > 0 ? kScreens[static_cast<unsigned char>(scene[0]) % 6] : 10;
+  Flow.ScreenState = scene.size() > 0 ? kScreens[static_cast<unsigned char>(scene[0]) % 6] : Screen::ClientAddress;
   User.PlayerCharacter = scene.size() > 1 ? static_cast<unsigned char>(scene[1]) % kRosterSize : 0;
-  Flow.NetRole = Flow.ScreenState == 6 ? 2 : 1;
+  Flow.NetRole = Flow.ScreenState == Screen::HostLobby ? Role::Host : Role::Client;
   Net.NetUserName = User.PlayerName;
   Net.NetCharacter = User.PlayerCharacter;
   for (int s = 0; s < kSeatSlots; ++s) Seats.SeatCharacter[s] = 0;

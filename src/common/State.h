@@ -18,14 +18,49 @@ inline constexpr int kFrameSlots = 16;   // frame indices 0..15 (1..10 played, 1
 inline constexpr int kChatHistory = 50;
 inline constexpr int kRecentHosts = 6;
 
+// What screen is up: the canvas's mouse handlers dispatch on it. The title is also the
+// signal that stops every running loop (a game, a wait, a slide) at its next step.
+enum class Screen {
+  Title = 0,
+  Aiming = 1,          // a human at this machine holds the ball
+  Select = 3,          // character select
+  Ranking = 4,
+  Playing = 5,         // a game runs and no one aims here
+  HostLobby = 6,       // the host's lobby and continue screens
+  Results = 7,
+  Composing = 9,       // a screen is being drawn: clicks are ignored
+  ClientAddress = 10,  // the client types the host's address
+  ClientWaiting = 12,  // the client waits for START
+};
+
+// Who sits in a seat.
+enum class SeatKind {
+  Empty = 0,
+  Human = 1,   // a person at this machine
+  Com = 2,     // a character the computer plays
+  Remote = 3,  // a person at another copy of the game
+};
+
+// The kind of game; every network game is a money game.
+enum class GameMode {
+  Free = 0,
+  Money = 1,
+  Challenge = 2,
+  Ranking = 4,   // the ranking screen is up
+};
+
+// This copy's part in a network match.
+enum class Role {
+  Local = 0,
+  Client = 1,
+  Host = 2,
+};
+
 // What screen is up, and the values its mouse handlers dispatch on.
 struct ScreenFlow {
-  // 0 title, 1 aiming, 3 character select, 4 ranking, 5 game running, 6 host lobby /
-  // continue, 7 results, 9 a screen is being composed, 10 client address entry,
-  // 12 client waiting for START. 0 is also the signal that stops every running loop.
-  int ScreenState = 9;
-  int GameKind = 0;         // 0 free game, 1 money game (and every network game), 2 challenge, 4 ranking
-  int NetRole = 0;          // 0 local, 1 client, 2 host
+  Screen ScreenState = Screen::Composing;
+  GameMode GameKind = GameMode::Free;
+  Role NetRole = Role::Local;
   int TurnSeat = -1;        // seat whose turn it is; -1 outside a game
   int SeatCount = 0;        // occupied seats counted at game start
   int OwnSlot = 1;          // this machine's own player's slot (1-based)
@@ -42,7 +77,7 @@ struct ScreenFlow {
 
 // The three seats of a game (index 3 exists for the tables' sake and stays empty).
 struct SeatTable {
-  int SeatActive[kSeatSlots] = {};      // 0 empty, 1 human here, 2 COM, 3 remote player
+  SeatKind SeatActive[kSeatSlots] = {};
   int SeatPick[kSeatSlots] = {-1, -1, -1, -1};
   int SeatCharacter[kSeatSlots] = {};
   std::string SeatName[kSeatSlots];
@@ -71,6 +106,20 @@ struct UserRecord {
   int ReservedInts[10] = {};    // ten reserved integers (settings file lines 5-14)
 };
 
+// A character's speech lines (RosterLines), by the moment it says them.
+enum RosterLine : int {
+  kLineFirstBall = 0,    // a COM before its first ball of a frame
+  kLineSecondBall = 1,   // a COM before its second ball
+  kLineOwnStrike = 2,    // a COM after its own strike
+  kLineOpenFrame = 3,    // a COM whose frame stays open
+  kLineSpare = 4,        // a COM when a human in another seat makes a spare
+  kLineBeaten = 5,       // an opponent that lost to the own seat in a money game
+  kLineTaunt = 6,        // never shown
+  kLinePraise = 7,       // a COM when a human strikes: voiced (_1)
+  kLineDismay = 8,       // a human's weak first ball, or a COM that beat the own seat: voiced (_2)
+  kLineGreeting = 9,     // under the character on the select screen
+};
+
 // The fifteen characters.
 struct RosterTable {
   std::string RosterName[kRosterSize];
@@ -92,6 +141,33 @@ struct TopTenTable {
   std::string HighScoreDate[kTopTen];
 };
 
+// The popup words over the lane (cells of Pic_POP), by number.
+enum PopupWord : int {
+  kWordGreat = 0,
+  kWordNice = 1,
+  kWordWonderful = 2,
+  kWordExciting = 3,
+  kWordMiracle = 4,
+  kWordFortune = 5,      // good fortune: a two-pin split cleared
+  kWordSpare = 6,
+  kWordGutter = 7,
+  kWordSplit = 8,        // the cell reads SPRIT
+  kWordPunchOut = 9,
+  kWordGameSet = 10,
+  kWordGoodWishes = 11,  // never shown
+  kWordStrike = 12,
+  kWordDouble = 13,
+  kWordTurkey = 14,
+  kWordFourBagger = 15,
+  kWordPerfect = 16,
+  kWordWorst = 17,       // never shown
+  kWordFail = 18,
+  kWordSuccess = 19,
+  kWordFoundation = 20,  // never shown
+  kWordWinner = 21,
+  kWordLoser = 22,
+  kWordUnbelievable = 23,
+};
 // Fixed cell tables filled once at start.
 struct CellTables {
   int BallCellX[15] = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Challenge.h"
+#include "media/Sound.h"
 #include "throw/Rack.h"
 
 namespace {
@@ -19,17 +20,8 @@ bool ValidFrame(int j) { return j >= 0 && j < kFrameSlots - 2; }  // room for j 
 
 // Popup words of a strike streak; the count includes this strike.
 constexpr int kStreakWords[11] = {
-    12,  // STRIKE!
-    13,  // Double!
-    14,  // TURKEY!
-    15,  // FOUR BAGGER!
-    2,   // Wonderful!
-    3,   // Exciting!
-    5,   // the good-fortune word
-    23,  // Unbelievable!
-    4,   // Miracle!
-    0,   // GREAT!
-    16,  // Perfect!
+    kWordStrike,     kWordDouble,        kWordTurkey,  kWordFourBagger, kWordWonderful, kWordExciting,
+    kWordFortune,    kWordUnbelievable,  kWordMiracle, kWordGreat,      kWordPerfect,
 };
 
 }  // namespace
@@ -66,7 +58,7 @@ int SplitCodeOf(const PinRack& rack) {
 }
 
 int StreakWord(int word, int frame, int seat) {
-  if (word != 12 || !ValidSeat(seat)) return word;
+  if (word != kWordStrike || !ValidSeat(seat)) return word;
   int n = 0;
   for (int f = frame - 1; f >= 1 && f >= frame - 10; --f) {
     if (f >= kFrameSlots) continue;
@@ -94,14 +86,14 @@ void RecordFirstBall(int s, int j, ScoreSink& sink) {
     sink.Mark(s, j, 0, pinsDown);
   }
   if (pinsDown == 10) {
-    ThrowPopup(12, j, s, sink);
+    ThrowPopup(kWordStrike, j, s, sink);
     // A strike in frame 9 keeps its own mark: its bonus comes from frame indices 10 and 11.
     Frames.FrameMark[s][j] = j == 9 ? 3 : 2;
   }
   if (j == 11) Frames.FrameMark[s][11] = 0;  // a bonus strike is not a mark
   if (pinsDown == 0) {
-    ThrowPopup(7, j, s, sink);  // Gutter!
-    sink.Sound(19);
+    ThrowPopup(kWordGutter, j, s, sink);
+    sink.Sound(kSfxGutter);
     sink.Wait(300);
   }
 }
@@ -116,16 +108,16 @@ void RecordSecondBall(int s, int j, bool challenge, ScoreSink& sink) {
   // Converting a split earns its own word and fanfare.
   int split = Frames.SplitCode[s][j];
   if (pinsDown == 4 && split == 14) {
-    ThrowPopup(0, j, s, sink);  // GREAT!
-    sink.Sound(18);
+    ThrowPopup(kWordGreat, j, s, sink);
+    sink.Sound(kSfxBigFour);
   }
   if (pinsDown == 3 && split == 15) {
-    ThrowPopup(1, j, s, sink);  // Nice!
-    sink.Sound(16);
+    ThrowPopup(kWordNice, j, s, sink);
+    sink.Sound(kSfxThreePinSplit);
   }
   if (pinsDown == 2 && split == 16) {
-    ThrowPopup(5, j, s, sink);  // good fortune
-    sink.Sound(25);
+    ThrowPopup(kWordFortune, j, s, sink);
+    sink.Sound(kSfxTwoPinSplit);
   }
 
   if (j <= 10) {
@@ -133,7 +125,7 @@ void RecordSecondBall(int s, int j, bool challenge, ScoreSink& sink) {
     if (first[j] + second[j] == 10) {
       mark[j] = 1;
       pinsDown = 10;
-      ThrowPopup(challenge ? 19 : 6, j, s, sink);  // Success! / SPARE
+      ThrowPopup(challenge ? kWordSuccess : kWordSpare, j, s, sink);
     }
   }
   if (j == 11) {
@@ -147,13 +139,13 @@ void RecordSecondBall(int s, int j, bool challenge, ScoreSink& sink) {
       // Nothing with the first bonus ball, all ten with the second: drawn as a spare.
       mark[11] = 1;
       pinsDown = 10;
-      ThrowPopup(1, j, s, sink);  // Nice!
+      ThrowPopup(kWordNice, j, s, sink);
     }
   }
   if (challenge && first[j] + second[j] < 10) {
     Seats.ChallengeAlive[s] = 0;
-    sink.Sound(17);
-    ThrowPopup(18, j, s, sink);  // FAIL!
+    sink.Sound(kSfxFail);
+    ThrowPopup(kWordFail, j, s, sink);
   }
   sink.Mark(s, j, 1, pinsDown);
 }
@@ -239,8 +231,8 @@ void TotalFrames(int s, int j, ScoreSink& sink) {
 
 void AnnounceSplit(int s, int j, int k, ScoreSink& sink) {
   if (k != 1 || !ValidSeat(s) || !ValidFrame(j) || Frames.SplitCode[s][j] == 0) return;
-  ThrowPopup(8, j, s, sink);  // SPRIT
-  sink.Sound(21);
+  ThrowPopup(kWordSplit, j, s, sink);
+  sink.Sound(kSfxSplit);
   sink.Wait(700);
 }
 
@@ -248,14 +240,14 @@ bool CheckPunchOut(int s, int j, ScoreSink& sink) {
   if (!ValidSeat(s) || j <= 9) return false;
   const int* first = Frames.FirstBallPins[s];
   if (!(first[10] == 10 && first[11] == 10 && Frames.SecondBallPins[s][11] == 10)) return false;
-  ThrowPopup(9, j, s, sink);  // PUNCH OUT!
+  ThrowPopup(kWordPunchOut, j, s, sink);
   sink.Wait(1000);
   return true;
 }
 
-int PrepareBall(int s, int j, int k, int gameKind) {
+int PrepareBall(int s, int j, int k, GameMode gameKind) {
   if (!ValidSeat(s) || !ValidFrame(j)) return -1;
-  if (gameKind == 2) {
+  if (gameKind == GameMode::Challenge) {
     SetChallengePins(j, s);
     return 1;
   }
@@ -275,7 +267,7 @@ int PrepareBall(int s, int j, int k, int gameKind) {
   return 1;
 }
 
-void SweepDeck(int s, int j, int k, int gameKind) {
+void SweepDeck(int s, int j, int k, GameMode gameKind) {
   if (!ValidSeat(s) || !ValidFrame(j)) return;
   for (int p = 1; p <= 10; ++p) {
     if (Rack.PinState[p] != 1) Rack.PinState[p] = 0;
@@ -284,7 +276,7 @@ void SweepDeck(int s, int j, int k, int gameKind) {
   PutPinsHome();
   int shown = -1;
   if (k == 0 && Frames.FrameMark[s][j] == 2) shown = 1;
-  if (k == 1) shown = gameKind == 2 ? 0 : 1;
+  if (k == 1) shown = gameKind == GameMode::Challenge ? 0 : 1;
   if (shown >= 0)
     for (int p = 1; p <= 10; ++p) Rack.PinState[p] = shown;
 }
@@ -294,8 +286,8 @@ void SweepDeck(int s, int j, int k, int gameKind) {
 namespace {
 
 // The balls of seat s in frame j; false when the thrower ended the game.
-bool PlayFrame(int s, int j, int gameKind, const BallThrower& throwBall, ScoreSink& sink) {
-  bool challenge = gameKind == 2;
+bool PlayFrame(int s, int j, GameMode gameKind, const BallThrower& throwBall, ScoreSink& sink) {
+  bool challenge = gameKind == GameMode::Challenge;
   for (int k = 0; k <= 1; ++k) {
     int ball = PrepareBall(s, j, k, gameKind);
     if (ball < 0) continue;
@@ -313,19 +305,19 @@ bool PlayFrame(int s, int j, int gameKind, const BallThrower& throwBall, ScoreSi
 
 }  // namespace
 
-bool PlayScoredGame(int gameKind, const BallThrower& throwBall, ScoreSink& sink) {
+bool PlayScoredGame(GameMode gameKind, const BallThrower& throwBall, ScoreSink& sink) {
   SetUpRack();
   for (int s = 0; s < kSeatSlots; ++s) {
-    if (gameKind == 2 && Seats.SeatActive[s] != 0) Seats.ChallengeAlive[s] = 1;
+    if (gameKind == GameMode::Challenge && Seats.SeatActive[s] != SeatKind::Empty) Seats.ChallengeAlive[s] = 1;
   }
   ClearFrameTable();
   for (int j = 1; j <= 10; ++j) {
     for (int s = 0; s <= 2; ++s) {
-      if (Seats.SeatActive[s] == 0) continue;
+      if (Seats.SeatActive[s] == SeatKind::Empty) continue;
       Flow.TurnSeat = s;
       Cells.BallCell = Roster.RosterBall[std::clamp(Seats.SeatCharacter[s], 0, kRosterSize - 1)];
       if (!PlayFrame(s, j, gameKind, throwBall, sink)) return false;
-      if (j == 10 && gameKind != 2 && Frames.BonusPending[s] == 0) {
+      if (j == 10 && gameKind != GameMode::Challenge && Frames.BonusPending[s] == 0) {
         Frames.BonusPending[s] = 1;
         if (!PlayFrame(s, 11, gameKind, throwBall, sink)) return false;
       }
@@ -335,8 +327,8 @@ bool PlayScoredGame(int gameKind, const BallThrower& throwBall, ScoreSink& sink)
 }
 
 std::string ScoreCounts(const std::vector<int>& counts, bool challenge, ScoreSink& sink) {
-  for (int s = 0; s < kSeatSlots; ++s) Seats.SeatActive[s] = 0;
-  Seats.SeatActive[0] = 2;
+  for (int s = 0; s < kSeatSlots; ++s) Seats.SeatActive[s] = SeatKind::Empty;
+  Seats.SeatActive[0] = SeatKind::Com;
   size_t next = 0;
   std::string error;
   auto thrower = [&](int, int, int) {
@@ -358,7 +350,7 @@ std::string ScoreCounts(const std::vector<int>& counts, bool challenge, ScoreSin
     Frames.PinsDown = n;
     return true;
   };
-  PlayScoredGame(challenge ? 2 : 0, thrower, sink);
+  PlayScoredGame(challenge ? GameMode::Challenge : GameMode::Free, thrower, sink);
   if (error.empty() && next < counts.size())
     error = "the game has " + std::to_string(next) + " balls, " + std::to_string(counts.size()) + " given";
   return error;

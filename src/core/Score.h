@@ -13,7 +13,7 @@
 //      second ball and the frame has no other.
 //   2. (lane, panels, ball label)  AnnounceSplit(s, j, k, sink) before a second ball.
 //   3. (the throw: BallX, the release values, RollBall; it leaves PinsDown)
-//   4. CheckLateFalls(k), then RecordBall(s, j, k, GameKind == 2, sink).
+//   4. CheckLateFalls(k), then RecordBall(s, j, k, GameKind == GameMode::Challenge, sink).
 //   5. (effect 4, the banner slides down, 500 ms)  CheckPunchOut(s, j, sink).
 //   6. (the characters' lines, which read FrameMark and PinsDown as RecordBall left them)
 //   7. SweepDeck(s, j, k, GameKind), redraw the lane, the banner slides up.
@@ -85,12 +85,12 @@ bool CheckPunchOut(int s, int j, ScoreSink& sink);
 // tenth frame does not earn). A second ball faces the pins the seat's first ball left
 // (LeftStanding), except the second bonus ball after a bonus strike, which gets a full
 // rack.
-int PrepareBall(int s, int j, int k, int gameKind);
+int PrepareBall(int s, int j, int k, GameMode gameKind);
 // After a ball: fallen pins are swept, the states saved as LeftStanding of the seat and
 // the pins put back at their home positions; after a strike (mark 2) or a second ball
 // the deck is set for the display of the next ball (a full rack, or an empty deck in
 // the challenge).
-void SweepDeck(int s, int j, int k, int gameKind);
+void SweepDeck(int s, int j, int k, GameMode gameKind);
 
 // ---- whole games without a window ---------------------------------------------------------
 
@@ -106,7 +106,7 @@ using BallThrower = std::function<bool(int s, int j, int k)>;
 // table and SeatTotal as the game does. Random draws come from the game's generator in
 // the game's order (the split announcement before the ball place). Returns false when
 // the thrower ended the game early.
-bool PlayScoredGame(int gameKind, const BallThrower& throwBall, ScoreSink& sink);
+bool PlayScoredGame(GameMode gameKind, const BallThrower& throwBall, ScoreSink& sink);
 
 // Plays seat 0 alone (every other seat left empty) through a game whose balls knock
 // down the given counts, in the order the game throws them; in the challenge, the pins

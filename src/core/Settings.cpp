@@ -221,7 +221,7 @@ void ReadText(std::string_view line, std::string& out) {
 // ---- Dialogs ------------------------------------------------------------------------------
 
 void ShowFileNotice() {
-  PlayEffect(12);
+  PlayEffect(kSfxWarning);
   plat::P().MessageBox(
       "すべてのファイルは同一ディレクトリ内に納めてください｡\n(初回に必ず表示されます。)", "注意",
       plat::MsgIcon::Exclamation, plat::MsgButtons::Ok);
@@ -233,7 +233,7 @@ void ShowValueError(ValueError e) {
 }
 
 bool AskToCreateFile() {
-  PlayEffect(12);
+  PlayEffect(kSfxWarning);
   return plat::P().MessageBox(
              "設定ファイルがわかりません>新たに作成しますか?\n"
              "CDからの起動や保存出来ない時は「キャンセル」を選んで下さい。",

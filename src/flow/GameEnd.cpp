@@ -20,16 +20,9 @@ namespace {
 
 constexpr int kPerfect = 300;
 
-// Popup words of the end of a game.
-constexpr int kWordNice = 1;
-constexpr int kWordGameSet = 10;
-constexpr int kWordPerfect = 16;
-constexpr int kWordWinner = 21;
-constexpr int kWordLoser = 22;
-
 // Once the user is back on the title nothing more is drawn or waited for; what the
 // finished game earned or cost is still settled.
-bool OnGameScreen() { return Flow.ScreenState != 0; }
+bool OnGameScreen() { return Flow.ScreenState != Screen::Title; }
 
 void Pause(int ms) {
   if (OnGameScreen()) WaitMs(ms);
@@ -41,14 +34,14 @@ void Word(int word) {
   if (OnGameScreen()) ShowThrowPopup(word, 0, 0);
 }
 
-bool Occupied(int seat) { return Seats.SeatActive[seat] != 0; }
+bool Occupied(int seat) { return Seats.SeatActive[seat] != SeatKind::Empty; }
 bool OwnCharacterHere(int seat) {
-  return Seats.SeatActive[seat] == 1 && Seats.SeatCharacter[seat] == User.PlayerCharacter;
+  return Seats.SeatActive[seat] == SeatKind::Human && Seats.SeatCharacter[seat] == User.PlayerCharacter;
 }
 
 void AwardPrize(const std::string& title) {
   User.Purse += kPrizeMoney;
-  PlayEffect(13);
+  PlayEffect(kSfxFanfare);
   plat::P().MessageBox("賞金 $100000入りました。", title, plat::MsgIcon::Exclamation, plat::MsgButtons::Ok);
 }
 
@@ -75,7 +68,7 @@ void SettleRecords() {
 
 void SettleFreeGame() {
   for (int s = 0; s < 3; ++s) {
-    if (Seats.SeatActive[s] == 1 && Seats.SeatTotal[s] == kPerfect) {
+    if (Seats.SeatActive[s] == SeatKind::Human && Seats.SeatTotal[s] == kPerfect) {
       Word(kWordPerfect);
       AwardPrize("パーフェクト賞金獲得!");
     }
@@ -92,7 +85,7 @@ void SettleChallenge() {
       User.Trophies[3] = 1;
     } else {
       Speech("残念", s);
-      PlayEffect(10);
+      PlayEffect(kSfxBlip);
       Word(kWordLoser);
     }
   }
@@ -102,22 +95,22 @@ void SettleChallenge() {
 // challenger opens it and makes the next character the challenger. A tie beats nobody.
 void SettleMoneyGame() {
   User.MoneyWon = 0;
-  if (Flow.NetRole == 0) {
+  if (Flow.NetRole == Role::Local) {
     User.Purse -= User.Stake;
     User.MoneyWon = -User.Stake;
   }
   const int own = Flow.OwnSlot - 1;
   const int ownScore = own >= 0 && own < 3 ? Seats.SeatTotal[own] : 0;
   for (int i = 0; i < 3; ++i) {
-    const int kind = Seats.SeatActive[i];
+    const SeatKind kind = Seats.SeatActive[i];
     const int character = Seats.SeatCharacter[i];
     const int score = Seats.SeatTotal[i];
     if (OwnCharacterHere(i) && score == kPerfect) {
       Word(kWordNice);
       AwardPrize("パーフェクト賞金獲得!");
     }
-    if ((kind == 2 || kind == 3) && score < ownScore) {
-      Speech(Roster.RosterLines[character][5], i);
+    if ((kind == SeatKind::Com || kind == SeatKind::Remote) && score < ownScore) {
+      Speech(Roster.RosterLines[character][kLineBeaten], i);
       Pause(800);
       const int payback = 2 * Roster.RosterStake[character];
       User.Purse += payback;
@@ -129,8 +122,8 @@ void SettleMoneyGame() {
         Pause(800);
       }
     }
-    if (kind == 2 && score > ownScore) {
-      Speech(Roster.RosterLines[character][8], i);
+    if (kind == SeatKind::Com && score > ownScore) {
+      Speech(Roster.RosterLines[character][kLineDismay], i);
       Pause(900);
     }
   }
@@ -142,9 +135,9 @@ std::string Money(int v) { return std::to_string(v); }
 }  // namespace
 
 void EndGame() {
-  if (Flow.ScreenState == 0) return;
+  if (Flow.ScreenState == Screen::Title) return;
 
-  PlayEffect(13);
+  PlayEffect(kSfxFanfare);
   WaitMs(300);
   ShowThrowPopup(kWordGameSet, 0, 0);
   WaitMs(300);
@@ -152,13 +145,13 @@ void EndGame() {
 
   SettleRecords();
   switch (Flow.GameKind) {
-    case 0:
+    case GameMode::Free:
       SettleFreeGame();
       break;
-    case 2:
+    case GameMode::Challenge:
       SettleChallenge();
       break;
-    case 1:
+    case GameMode::Money:
       SettleMoneyGame();
       break;
     default:
@@ -167,9 +160,9 @@ void EndGame() {
 
   if (!OnGameScreen()) return;
   WaitMs(500);
-  if (Flow.NetRole == 2) {
+  if (Flow.NetRole == Role::Host) {
     ShowHostContinue();
-  } else if (Flow.NetRole == 1) {
+  } else if (Flow.NetRole == Role::Client) {
     ShowClientContinue();
   } else {
     WaitMs(1000);
@@ -198,7 +191,7 @@ void EnterHighScore(int seat) {
 }
 
 void ShowResults() {
-  Flow.ScreenState = 9;
+  Flow.ScreenState = Screen::Composing;
   Net.ChatTag.clear();
   ShowBox(Box::Face, false);
   ShowBox(Box::Face2, false);
@@ -229,7 +222,7 @@ void ShowResults() {
                     kPlaceY[place], kPlaceColour[place], "L", "18");
     }
   }
-  if (Flow.GameKind == 1) {
+  if (Flow.GameKind == GameMode::Money) {
     DrawGlyphText("獲得$" + Money(User.MoneyWon), 360, 270, 27, "L", "18");
     DrawGlyphText("所持$" + Money(User.Purse), 360, 290, 27, "L", "18");
   }
@@ -239,5 +232,5 @@ void ShowResults() {
   DrawGlyphText("もう一度", 336, 392, 26, "L", "22");
   DrawGlyphText("メニュー", 452, 392, 27, "L", "24");
   DrawButtonBar(-1);
-  Flow.ScreenState = 7;
+  Flow.ScreenState = Screen::Results;
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 // Settles a finished game and moves on to the results screen (local games) or the
-// network continue screens. Does nothing when the game was abandoned (ScreenState 0).
+// network continue screens. Does nothing when the game was abandoned (Screen::Title).
 void EndGame();
 // Puts the seat's score into the top-10 table: it enters above the first entry it
 // beats (an equal score does not displace an older one), dated today.
 void EnterHighScore(int seat);
 // The results screen: places, money, and the buttons "もう一度" and "メニュー"
-// (ScreenState 7).
+// (Screen::Results).
 void ShowResults();
 
 // The prize every kind of game pays for its feat.

@@ -34,12 +34,12 @@ int gGameNumber = 0;
 enum class BallEnd { Played, Skipped, SeatGone, Left };
 
 bool Left(int game) {
-  const int state = Flow.ScreenState;
-  return game != gGameNumber || (state != 5 && state != 1);
+  const Screen state = Flow.ScreenState;
+  return game != gGameNumber || (state != Screen::Playing && state != Screen::Aiming);
 }
 
-bool Occupied(int s) { return Seats.SeatActive[s] != 0; }
-bool NetGame() { return Flow.NetRole != 0; }
+bool Occupied(int s) { return Seats.SeatActive[s] != SeatKind::Empty; }
+bool NetGame() { return Flow.NetRole != Role::Local; }
 
 void DrawLanePicture() { Blt(Back(), 300, 3, 295, 422, Pics.Pic_LANE, 0, 0, Rop::SrcCopy); }
 
@@ -59,27 +59,27 @@ void ShowSeatPlates() {
 // effects replace the one still playing, so only the last of a row is heard.
 void AnnounceBall(int s, int j, int k) {
   std::string label;
-  if (Flow.GameKind != 2) {
+  if (Flow.GameKind != GameMode::Challenge) {
     if (k == 0 && j <= 10) {
-      PlayEffect(22);
+      PlayEffect(kSfxFirstBall);
       label = "1投目";
     } else if (k == 0) {
       // The first bonus ball is the tenth frame's second ball after a strike, its
       // third after a spare.
-      PlayEffect(24);
+      PlayEffect(kSfxThirdBall);
       if (Frames.FrameMark[s][10] == 2) {
-        PlayEffect(23);
+        PlayEffect(kSfxSecondBall);
         label = "2投目";
       } else {
-        PlayEffect(44);
+        PlayEffect(kSfxSpareBonus);
         label = "3投目";
       }
     } else if (j <= 10) {
-      PlayEffect(23);
+      PlayEffect(kSfxSecondBall);
       label = "2投目";
     } else {
-      PlayEffect(23);
-      PlayEffect(24);
+      PlayEffect(kSfxSecondBall);
+      PlayEffect(kSfxThirdBall);
       label = "3投目";
     }
   }
@@ -97,21 +97,21 @@ void AnnounceBall(int s, int j, int k) {
 // The characters' lines after a ball, as RecordBall left FrameMark and PinsDown.
 void React(int s, int j, int k) {
   const int mark = Frames.FrameMark[s][j];
-  if (Seats.SeatActive[s] == 2) {
+  if (Seats.SeatActive[s] == SeatKind::Com) {
     const int me = Seats.SeatCharacter[s];
     // A strike in frame 9 carries mark 3 and so draws no line here.
     if (mark == 2)
-      ShowSpeech(Roster.RosterLines[me][2], s);
+      ShowSpeech(Roster.RosterLines[me][kLineOwnStrike], s);
     else if (k == 1 && mark == 0)
-      ShowSpeech(Roster.RosterLines[me][3], s);
+      ShowSpeech(Roster.RosterLines[me][kLineOpenFrame], s);
   }
-  if (Seats.SeatActive[s] != 1) return;
+  if (Seats.SeatActive[s] != SeatKind::Human) return;
   for (int t = 0; t < 3; ++t) {
-    if (Seats.SeatActive[t] != 2) continue;
+    if (Seats.SeatActive[t] != SeatKind::Com) continue;
     const int other = Seats.SeatCharacter[t];
-    if (k == 0 && Frames.PinsDown < 4) ShowSpeech(Roster.RosterLines[other][8], t);
-    if (k == 0 && mark == 2) ShowSpeech(Roster.RosterLines[other][7], t);
-    if (k == 1 && mark == 1) ShowSpeech(Roster.RosterLines[other][4], t);
+    if (k == 0 && Frames.PinsDown < 4) ShowSpeech(Roster.RosterLines[other][kLineDismay], t);
+    if (k == 0 && mark == 2) ShowSpeech(Roster.RosterLines[other][kLinePraise], t);
+    if (k == 1 && mark == 1) ShowSpeech(Roster.RosterLines[other][kLineSpare], t);
   }
 }
 
@@ -119,7 +119,7 @@ void React(int s, int j, int k) {
 // then the roll and the pin action.
 BallEnd Throw(int game, int s, int j, int k) {
   switch (Seats.SeatActive[s]) {
-    case 1:
+    case SeatKind::Human:
       if (NetGame()) {
         AwaitPhase("準備待ち");
         if (Left(game)) return BallEnd::Left;
@@ -131,7 +131,7 @@ BallEnd Throw(int game, int s, int j, int k) {
         if (Left(game)) return BallEnd::Left;
       }
       break;
-    case 2:
+    case SeatKind::Com:
       if (NetGame()) {
         AwaitPhase("準備待ち");
         if (Left(game)) return BallEnd::Left;
@@ -142,7 +142,7 @@ BallEnd Throw(int game, int s, int j, int k) {
       LetEventsRun();
       if (Left(game)) return BallEnd::Left;
       break;
-    case 3:
+    case SeatKind::Remote:
       // The user may chat while the remote player aims.
       plat::P().ChatSetVisible(true);
       plat::P().ChatSetEnabled(true);
@@ -152,7 +152,7 @@ BallEnd Throw(int game, int s, int j, int k) {
       AwaitPhase("投球情報");
       if (Left(game)) return BallEnd::Left;
       // A player whose connection went away while we waited throws no more.
-      if (Seats.SeatActive[s] != 3) return BallEnd::SeatGone;
+      if (Seats.SeatActive[s] != SeatKind::Remote) return BallEnd::SeatGone;
       break;
     default:
       return BallEnd::SeatGone;
@@ -190,10 +190,10 @@ BallEnd PlayBall(int game, int s, int j, int& k) {
 
   SetBackPersistent(true);
   CheckLateFalls(k);
-  RecordBall(s, j, k, Flow.GameKind == 2, ScreenScore());
+  RecordBall(s, j, k, Flow.GameKind == GameMode::Challenge, ScreenScore());
   if (Left(game)) return BallEnd::Left;
 
-  PlayEffect(4);
+  PlayEffect(kSfxBanner);
   SlideBanner("LANE_DOWN");
   WaitMs(500);
   CheckPunchOut(s, j, ScreenScore());
@@ -228,20 +228,20 @@ void StartGame() {
   for (int i = 0; i < kChatHistory; ++i)
     if (!Chat.ChatHistory[i].empty()) plat::P().ChatAddItem(Chat.ChatHistory[i]);
   Net.ChatTag.clear();
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
 
   DrawLanePicture();
   DrawBlankPanels();
-  if (Flow.NetRole == 0) {
+  if (Flow.NetRole == Role::Local) {
     // In network games the lobby has filled the seats.
     for (int s = 0; s < 3; ++s) {
-      if (Seats.SeatPick[s] == -1) Seats.SeatActive[s] = 0;
-      if (Seats.SeatActive[s] == 1 || Seats.SeatActive[s] == 2) {
+      if (Seats.SeatPick[s] == -1) Seats.SeatActive[s] = SeatKind::Empty;
+      if (Seats.SeatActive[s] == SeatKind::Human || Seats.SeatActive[s] == SeatKind::Com) {
         Seats.SeatCharacter[s] = Seats.SeatPick[s];
         Seats.SeatName[s] = Roster.RosterName[Seats.SeatPick[s]];
       }
     }
-    PlayEffect(10);
+    PlayEffect(kSfxBlip);
   }
   DrawLanePicture();
   Blt(Back(), 0, 0, 298, 369, Pics.PIC_D_LEFT, 0, 0, Rop::SrcCopy);
@@ -254,12 +254,12 @@ void StartGame() {
 void PlayGame() {
   const int game = ++gGameNumber;
   DrawBlankPanels();
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   Flow.SeatCount = 0;
   for (int s = 0; s < 3; ++s)
     if (Occupied(s)) ++Flow.SeatCount;
   SetUpRack();
-  if (Flow.GameKind == 2)
+  if (Flow.GameKind == GameMode::Challenge)
     for (int s = 0; s < 3; ++s)
       if (Occupied(s)) Seats.ChallengeAlive[s] = 1;
   DrawLanePicture();
@@ -268,7 +268,7 @@ void PlayGame() {
   ClearFrameTable();
 
   for (int j = 1; j <= 10; ++j) {
-    if (Occupied(2)) PlayMusic(1);
+    if (Occupied(2)) PlayMusic(kTuneGame);
     for (int s = 0; s < 3; ++s) {
       ShowBox(Box::Face, false);
       Flow.TurnSeat = s;
@@ -278,7 +278,7 @@ void PlayGame() {
       ShowSeatName(Seats.SeatName[s], s);
       if (!PlayFrame(game, s, j)) return;
       // Each seat plays its whole tenth frame, bonus balls included, before the next.
-      if (j == 10 && Flow.GameKind != 2 && Frames.BonusPending[s] == 0 && Occupied(s)) {
+      if (j == 10 && Flow.GameKind != GameMode::Challenge && Frames.BonusPending[s] == 0 && Occupied(s)) {
         Frames.BonusPending[s] = 1;
         if (!PlayFrame(game, s, 11)) return;
       }

@@ -105,10 +105,10 @@ void RunHostScreens() {
   for (;;) {
     if (gHostContinuePending) {
       gHostContinuePending = false;
-      if (Flow.ScreenState == 9) Flow.ScreenState = 6;
+      if (Flow.ScreenState == Screen::Composing) Flow.ScreenState = Screen::HostLobby;
     }
-    if (Flow.ScreenState != 6) return;
-    WaitStep([] { return Flow.ScreenState == 6 && !gHostContinuePending; });
+    if (Flow.ScreenState != Screen::HostLobby) return;
+    WaitStep([] { return Flow.ScreenState == Screen::HostLobby && !gHostContinuePending; });
   }
 }
 
@@ -117,12 +117,12 @@ void RunHostScreens() {
 void RunClientScreens(bool firstGame) {
   LoopCount count(gClientLoops);
   for (;;) {
-    while (Flow.ScreenState == 12 && Net.LobbyResult == 0 && net::ClientOpen()) {
-      WaitStep([] { return Flow.ScreenState == 12 && Net.LobbyResult == 0 && net::ClientOpen(); });
+    while (Flow.ScreenState == Screen::ClientWaiting && Net.LobbyResult == 0 && net::ClientOpen()) {
+      WaitStep([] { return Flow.ScreenState == Screen::ClientWaiting && Net.LobbyResult == 0 && net::ClientOpen(); });
     }
     // Left for the title screen: the client has closed its connection and stays out,
     // whatever may still have been on its way.
-    if (Flow.ScreenState != 12) return;
+    if (Flow.ScreenState != Screen::ClientWaiting) return;
     // A connection lost during the last game leaves nothing to wait for.
     if (Net.LobbyResult != 1) {
       ShowTitle();
@@ -139,7 +139,7 @@ void RunClientScreens(bool firstGame) {
     firstGame = false;
     if (!gClientContinuePending) return;
     gClientContinuePending = false;
-    if (Flow.ScreenState != 12) return;
+    if (Flow.ScreenState != Screen::ClientWaiting) return;
   }
 }
 
@@ -149,12 +149,12 @@ void ShowHostLobby() {
   plat::Platform& p = plat::P();
   for (int& g : Net.Greeted) g = 0;
   p.ChatSetVisible(true);
-  Flow.ScreenState = 9;
-  PlayEffect(6);
+  Flow.ScreenState = Screen::Composing;
+  PlayEffect(kSfxChoose);
   if (User.PlayerCharacter >= 0 && User.PlayerCharacter < kRosterSize) Roster.RosterPicked[User.PlayerCharacter] = 1;
-  Seats.SeatActive[0] = 1;
-  Flow.GameKind = 1;
-  Flow.NetRole = 2;
+  Seats.SeatActive[0] = SeatKind::Human;
+  Flow.GameKind = GameMode::Money;
+  Flow.NetRole = Role::Host;
   CloseClient();
   OpenServerWindow();
   DrawLeftPanel();
@@ -180,7 +180,7 @@ void ShowHostLobby() {
   // The host's own game joins its server like every other player, as slot 1 (through
   // the loopback address when the machine has no address of its own).
   net::ConnectClient(ip.empty() ? "127.0.0.1" : ip, port);
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   RunHostScreens();
 }
 
@@ -198,20 +198,20 @@ void ShowHostContinue() {
   // Greeted stays as it is: players who stay are not greeted again.
   if (gHostLoops > 0) {
     // The lobby's loop below takes over once the game has unwound.
-    Flow.ScreenState = 9;
+    Flow.ScreenState = Screen::Composing;
     gHostContinuePending = true;
     return;
   }
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   RunHostScreens();
 }
 
 void ShowClientLobby() {
   plat::Platform& p = plat::P();
   p.ChatSetVisible(true);
-  Flow.ScreenState = 9;
-  Flow.GameKind = 1;
-  Flow.NetRole = 1;
+  Flow.ScreenState = Screen::Composing;
+  Flow.GameKind = GameMode::Money;
+  Flow.NetRole = Role::Client;
   DrawLeftPanel();
   ClearSeatPanels();
   DrawRightPanel();
@@ -232,17 +232,17 @@ void ShowClientLobby() {
 
   std::string host;
   for (;;) {
-    Flow.ScreenState = 10;
+    Flow.ScreenState = Screen::ClientAddress;
     Net.HostEntered = 0;
     while (!Net.HostEntered) {
-      WaitStep([] { return Flow.ScreenState == 10 && !Net.HostEntered; });
-      if (Flow.ScreenState != 10) {
+      WaitStep([] { return Flow.ScreenState == Screen::ClientAddress && !Net.HostEntered; });
+      if (Flow.ScreenState != Screen::ClientAddress) {
         Net.ChatTag.clear();
         return;
       }
     }
     CloseClient();
-    PlayEffect(6);
+    PlayEffect(kSfxChoose);
     ShowStatus("WAIT・・・", 16);
     TakeOwnIdentity();
     host = p.ChatText();
@@ -259,19 +259,19 @@ void ShowClientLobby() {
   DrawRightPanel();
   RefreshBack();
   DrawClientWaitingTexts();
-  Flow.ScreenState = 12;
+  Flow.ScreenState = Screen::ClientWaiting;
   RunClientScreens(true);
 }
 
 void ShowClientContinue() {
   plat::P().ChatSetVisible(true);
-  Flow.ScreenState = 9;
-  Flow.GameKind = 1;
+  Flow.ScreenState = Screen::Composing;
+  Flow.GameKind = GameMode::Money;
   ShowStatus("CONNECT", 16);
   DrawRightPanel();
   RefreshBack();
   DrawClientWaitingTexts();
-  Flow.ScreenState = 12;
+  Flow.ScreenState = Screen::ClientWaiting;
   if (gClientLoops > 0) {
     // The lobby's loop below waits for the next START once the game has unwound; a
     // START that came during the game's last moments is kept in LobbyResult.

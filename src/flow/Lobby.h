@@ -7,7 +7,7 @@
 //
 // How game after game stays at one stack depth:
 //
-//   host:   title click -> ShowHostLobby -> host screen loop (ScreenState 6)
+//   host:   title click -> ShowHostLobby -> host screen loop (Screen::HostLobby)
 //             NEXT click (dispatched inside the loop) -> StartGame -> PlayGame -> EndGame
 //               -> ShowHostContinue: draws the continue screen, marks it as pending and
 //                  returns; the game unwinds back into the loop, which then puts the

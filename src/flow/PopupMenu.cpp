@@ -83,7 +83,7 @@ void RunPopupCommand(int id) {
       // Games played and the best score stay: only the average starts again.
       User.AverageSum = 0;
       User.AverageGames = 0;
-      if (Flow.ScreenState == 0) DrawRecordPanel();
+      if (Flow.ScreenState == Screen::Title) DrawRecordPanel();
       break;
     case kMenuHelp:
       plat::P().OpenDocument(Program.ProgramFolder + "tav_HELP/help.htm");

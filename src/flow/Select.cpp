@@ -18,14 +18,14 @@ namespace {
 
 constexpr int kSeatStep = 123;
 
-bool StoryMode() { return Flow.GameKind == 1; }
+bool StoryMode() { return Flow.GameKind == GameMode::Money; }
 
 // Empties seat s's panel: portrait well and text well back to their clean look.
 void ClearSeatPanel(int s) {
   const int dy = kSeatStep * s;
   Blt(Back(), 10, 10 + dy, kFaceW, kFaceH, Pics.PIC_D_LEFT, 6, 6 + dy, Rop::SrcCopy);
   Blt(Back(), 96, 5 + dy, 198, 88, Pics.PIC_D_LEFT, 96, 5, Rop::SrcCopy);
-  Seats.SeatActive[s] = 0;
+  Seats.SeatActive[s] = SeatKind::Empty;
 }
 
 // Why a character cannot be picked: a message box, or nothing when it may be.
@@ -42,7 +42,7 @@ bool RefusePick(int h) {
     title = "倒さないと・・・";
   }
   if (text == nullptr) return false;
-  PlayEffect(12);
+  PlayEffect(kSfxWarning);
   plat::P().MessageBox(text, title, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
   return true;
 }
@@ -71,7 +71,7 @@ void Unpick(int h) {
 void Pick(int h, int seat) {
   Roster.RosterPicked[h] = 1;
   Seats.SeatPick[seat] = h;
-  Seats.SeatActive[seat] = 2;   // COM; DrawSelectSeat makes the user's own character human
+  Seats.SeatActive[seat] = SeatKind::Com;   // COM; DrawSelectSeat makes the user's own character human
   DrawSelectSeat(h, seat);
   RedrawOwnSeatStake();
 }
@@ -81,7 +81,7 @@ void PressNext() {
     ShowSpeech("ちょっとお金が足りないか・・・", 0);
   } else if (StoryMode() && User.Stake == 0) {
     ShowSpeech("相手が居ないな・・・", 0);
-  } else if (StoryMode() || Seats.SeatActive[0] != 0 || Seats.SeatActive[1] != 0 || Seats.SeatActive[2] != 0) {
+  } else if (StoryMode() || Seats.SeatActive[0] != SeatKind::Empty || Seats.SeatActive[1] != SeatKind::Empty || Seats.SeatActive[2] != SeatKind::Empty) {
     Flow.OwnSlot = 1;
     StartGame();
   } else {
@@ -92,7 +92,7 @@ void PressNext() {
 }  // namespace
 
 void ShowCharacterSelect() {
-  Flow.ScreenState = 9;
+  Flow.ScreenState = Screen::Composing;
   Flow.ButtonX[0] = 332;
   Flow.ButtonX[1] = 448;
   Net.ChatTag.clear();
@@ -104,14 +104,14 @@ void ShowCharacterSelect() {
   DrawButtonBar(-1);
 
   switch (Flow.GameKind) {
-    case 0:
+    case GameMode::Free:
       ShowStatus("FREE GAME", 16);
       plat::P().ChatSetVisible(false);
       break;
-    case 1:
+    case GameMode::Money:
       ShowStatus("所持金 $" + std::to_string(User.Purse), 16);
       break;
-    case 2:
+    case GameMode::Challenge:
       ShowStatus("これができたら10万$", 16);
       break;
     default:
@@ -120,7 +120,7 @@ void ShowCharacterSelect() {
   // The user's own character always starts in seat 0.
   Roster.RosterPicked[User.PlayerCharacter] = 1;
   Seats.SeatPick[0] = User.PlayerCharacter;
-  Seats.SeatActive[0] = 1;
+  Seats.SeatActive[0] = SeatKind::Human;
 
   for (int j = 0; j < 5; ++j)
     for (int k = 0; k < 3; ++k) {
@@ -135,7 +135,7 @@ void ShowCharacterSelect() {
   DrawGlyphText("NEXT", 336, 392, 26, "L", "24");
   DrawGlyphText("BACK", 452, 392, 27, "L", "24");
   DrawButtonBar(-1);
-  Flow.ScreenState = 3;
+  Flow.ScreenState = Screen::Select;
 }
 
 void SelectMouseMove(int /*button*/, int /*shift*/, int x, int y) {
@@ -172,7 +172,7 @@ void SelectMouseMove(int /*button*/, int /*shift*/, int x, int y) {
 void SelectMouseDown(int /*button*/, int /*shift*/, int x, int y) {
   if (332 < x && x < 448 && 390 < y && y < 423) {
     PressNext();
-    if (Flow.ScreenState != 3) return;   // the game ran (or the user left it)
+    if (Flow.ScreenState != Screen::Select) return;   // the game ran (or the user left it)
   }
   if (448 < x && x < 564 && 390 < y && y < 423) {
     ShowTitle();
@@ -182,8 +182,8 @@ void SelectMouseDown(int /*button*/, int /*shift*/, int x, int y) {
     for (int s = 0; s < 3; ++s) {
       if (Seats.SeatPick[s] == -1) continue;
       if (242 < x && x < 288 && 6 + kSeatStep * s < y && y < 36 + kSeatStep * s) {
-        Seats.SeatActive[s] = Seats.SeatActive[s] == 1 ? 2 : 1;
-        PlayEffect(8);
+        Seats.SeatActive[s] = Seats.SeatActive[s] == SeatKind::Human ? SeatKind::Com : SeatKind::Human;
+        PlayEffect(kSfxClick);
         DrawSeatKindIcon(s);
       }
     }
@@ -196,7 +196,7 @@ void SelectMouseDown(int /*button*/, int /*shift*/, int x, int y) {
 
   const int h = Flow.HoverItem;
   if (h < 0 || h >= kRosterSize) return;
-  PlayEffect(11);
+  PlayEffect(kSfxFace);
   if (RefusePick(h)) return;
   if (Roster.RosterPicked[h] != 0) {
     Unpick(h);

@@ -68,9 +68,9 @@ void Main() {
   ShowTitle();
 
   // The opening sound plays while nothing is on screen yet; the title tune follows.
-  PlayEffect(20);
+  PlayEffect(kSfxOpening);
   WaitMs(2000);
-  PlayMusic(2);
+  PlayMusic(kTuneTitle);
 
   p.ShowMainWindow();
   p.MainWindowPosition(Program.WindowLeft, Program.WindowTop);

@@ -21,7 +21,18 @@
 
 namespace {
 
-constexpr int kMenuItems = 8;
+// The title menu, top to bottom.
+enum TitleItem {
+  kFreeGameItem,
+  kStoryModeItem,
+  kChallengeItem,
+  kHostItem,
+  kJoinItem,
+  kRankingItem,
+  kOptionItem,
+  kExitItem,
+  kMenuItems
+};
 constexpr int kMenuLeft = 333, kMenuRight = 566;
 constexpr int kNameBoxHover = 200;
 constexpr int kIconHover = 100;
@@ -73,32 +84,40 @@ void FillHostListFromRecent() {
     if (!host.empty()) plat::P().ChatAddItem(host);
 }
 
+void StartSelect(GameMode kind) {
+  Flow.GameKind = kind;
+  Flow.NetRole = Role::Local;
+  ShowCharacterSelect();
+}
+
 void MenuItemClicked(int item) {
-  PlayEffect(6);
+  PlayEffect(kSfxChoose);
   switch (item) {
-    case 0:
-    case 1:
-    case 2:
-      Flow.GameKind = item;   // free game, story mode, challenge
-      Flow.NetRole = 0;
-      ShowCharacterSelect();
+    case kFreeGameItem:
+      StartSelect(GameMode::Free);
       break;
-    case 3:
+    case kStoryModeItem:
+      StartSelect(GameMode::Money);
+      break;
+    case kChallengeItem:
+      StartSelect(GameMode::Challenge);
+      break;
+    case kHostItem:
       ShowHostLobby();
       break;
-    case 4:
+    case kJoinItem:
       FillHostListFromRecent();
       ShowClientLobby();
       break;
-    case 5:
-      Flow.GameKind = 4;
+    case kRankingItem:
+      Flow.GameKind = GameMode::Ranking;
       ShowRanking();
       break;
-    case 6:
+    case kOptionItem:
       Flow.HoverItem = -1;
       ShowPopupMenu();
       break;
-    case 7:
+    case kExitItem:
       WaitMs(900);
       SaveSettings();
       ShutDown();
@@ -113,7 +132,7 @@ void TitleMouseDown() {
   if (item >= 0 && item < kMenuItems) {
     MenuItemClicked(item);
   } else if (item >= kIconHover && item < kIconHover + kRosterSize) {
-    PlayEffect(8);
+    PlayEffect(kSfxClick);
     const int r = item - kIconHover;
     // Only an open character can become the user's own; locked ones only click.
     if (Roster.RosterState[r] == 1) {
@@ -123,7 +142,7 @@ void TitleMouseDown() {
     }
   } else if (item == kNameBoxHover) {
     ShowStatus("名前を入力して下さい", 24);
-    PlayEffect(8);
+    PlayEffect(kSfxClick);
     plat::P().ChatSetText(Roster.RosterName[User.PlayerCharacter]);
     plat::P().ChatSetVisible(true);
     plat::P().ChatSetEnabled(true);
@@ -145,7 +164,7 @@ void RememberHost(const std::string& host) {
 
 void ShowTitle() {
   Flow.TurnSeat = -1;
-  Flow.ScreenState = 0;
+  Flow.ScreenState = Screen::Title;
   CloseClient();
   CloseServerWindow();
 
@@ -161,32 +180,32 @@ void ShowTitle() {
   Blt(Back(), 0, 0, kCanvasW, kCanvasH, Pics.BACK_Moto, 0, 0, Rop::SrcCopy);
   DrawRecordPanel();
   RefreshBack();
-  PlayEffect(9);
+  PlayEffect(kSfxTitle);
 
   for (int s = 0; s < 3; ++s) {
     Seats.SeatPick[s] = -1;
-    Seats.SeatActive[s] = 0;
+    Seats.SeatActive[s] = SeatKind::Empty;
   }
   for (int r = 0; r < kRosterSize; ++r) Roster.RosterPicked[r] = 0;
   for (int i = 0; i < kMenuItems; ++i) Flow.MenuTop[i] = 115 + 39 * i;
-  Flow.ScreenState = 0;
+  Flow.ScreenState = Screen::Title;
 }
 
 void BackMouseMove(int button, int shift, int x, int y) {
   switch (Flow.ScreenState) {
-    case 0:
+    case Screen::Title:
       TitleMouseMove(x, y);
       break;
-    case 1:
+    case Screen::Aiming:
       AimMouseMove(button, shift, x, y);
       break;
-    case 3:
+    case Screen::Select:
       SelectMouseMove(button, shift, x, y);
       // The select screen may have been left from inside its own handler.
-      if (Flow.ScreenState == 3) ButtonBarHover(x, y);
+      if (Flow.ScreenState == Screen::Select) ButtonBarHover(x, y);
       break;
-    case 6:
-    case 7:
+    case Screen::HostLobby:
+    case Screen::Results:
       ButtonBarHover(x, y);
       break;
     default:
@@ -196,18 +215,18 @@ void BackMouseMove(int button, int shift, int x, int y) {
 
 void BackMouseDown(int button, int shift, int x, int y) {
   switch (Flow.ScreenState) {
-    case 0:
+    case Screen::Title:
       TitleMouseDown();
       break;
-    case 3:
+    case Screen::Select:
       SelectMouseDown(button, shift, x, y);
       break;
-    case 4:
+    case Screen::Ranking:
       if (OnButton(0, x, y)) ShowTitle();
       break;
-    case 6:
+    case Screen::HostLobby:
       if (OnButton(0, x, y)) {
-        PlayEffect(8);
+        PlayEffect(kSfxClick);
         ShowStatus("START", 16);
         SendLine("START\r\n");
         StartGame();
@@ -217,14 +236,14 @@ void BackMouseDown(int button, int shift, int x, int y) {
         ShowTitle();
       }
       break;
-    case 7:
+    case Screen::Results:
       if (OnButton(0, x, y))
         StartGame();
       else if (OnButton(1, x, y))
         ShowTitle();
       break;
-    case 10:
-      PlayEffect(5);
+    case Screen::ClientAddress:
+      PlayEffect(kSfxAddressClick);
       if (OnButton(0, x, y)) {
         Net.HostEntered = 1;
         RememberHost(plat::P().ChatText());

@@ -3,7 +3,7 @@
 #pragma once
 
 // Builds the title screen: closes any network connection, draws the record panel
-// and the menu column, empties the seats, and sets ScreenState 0 (which also stops
+// and the menu column, empties the seats, and sets Screen::Title (which also stops
 // every running game loop and lobby wait).
 void ShowTitle();
 // MouseMove and MouseDown of the canvas Back (canvas pixels; button bits 1 left,

@@ -31,5 +31,5 @@ void EndProgram() {
   // The program ends from inside whatever was running (Esc during a game): title
   // state is the signal on which every running loop returns at once, so the game
   // unwinds to the event loop without scoring, prizes or saving.
-  Flow.ScreenState = 0;
+  Flow.ScreenState = Screen::Title;
 }

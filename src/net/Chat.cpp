@@ -15,7 +15,10 @@ constexpr int kKeyEnter = 13;
 constexpr int kLineLimit = 15;
 constexpr int kNameLimit = 8;
 
-bool ChatState(int state) { return state == 1 || state == 3 || state == 5 || state == 6 || state == 12; }
+bool ChatState(Screen state) {
+  return state == Screen::Aiming || state == Screen::Select || state == Screen::Playing ||
+         state == Screen::HostLobby || state == Screen::ClientWaiting;
+}
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
   for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size())) {
@@ -74,7 +77,7 @@ void ChatKeyDown(int& keyCode, int shift) {
     return;
   }
   if (keyCode != kKeyEnter) return;
-  PlayEffect(10);
+  PlayEffect(kSfxBlip);
   std::string line = net::ChatLineOf(typed);
 
   if (Net.ChatTag == kChatTagClient) {
@@ -85,7 +88,7 @@ void ChatKeyDown(int& keyCode, int shift) {
     return;
   }
 
-  if (Flow.ScreenState == 0) {
+  if (Flow.ScreenState == Screen::Title) {
     if (Utf8Length(line) > kNameLimit) {
       ShowStatus("名前は、８文字以内", 12);
       line = Utf8Left(line, kNameLimit);
@@ -95,7 +98,7 @@ void ChatKeyDown(int& keyCode, int shift) {
     DrawRecordPanel();
     p.ChatSetEnabled(false);
     p.ChatSetVisible(false);
-  } else if (ChatState(Flow.ScreenState) && Flow.NetRole != 0) {
+  } else if (ChatState(Flow.ScreenState) && Flow.NetRole != Role::Local) {
     if (line.empty()) line = "_";
     SendLine(net::SayLine(Net.NetUserName, line, User.PlayerCharacter) + kCrLf);
     net::RememberChatLine(line);

@@ -57,7 +57,7 @@ int WireCharacter(const std::string& token) {
 
 void DropRemoteSeats() {
   for (int s = 0; s < kSeatSlots; ++s) {
-    if (Seats.SeatActive[s] == 3) Seats.SeatActive[s] = 0;
+    if (Seats.SeatActive[s] == SeatKind::Remote) Seats.SeatActive[s] = SeatKind::Empty;
   }
 }
 
@@ -69,7 +69,7 @@ void ServerGone() {
   plat::P().MessageBox("サーバーから切断されました", kBoxTitle, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
   CloseClient();
   DropRemoteSeats();
-  if (Flow.ScreenState == 10 || Flow.ScreenState == 12) Net.LobbyResult = 2;
+  if (Flow.ScreenState == Screen::ClientAddress || Flow.ScreenState == Screen::ClientWaiting) Net.LobbyResult = 2;
 }
 
 void ConnectFailed() {
@@ -154,7 +154,7 @@ void AwaitPhase(const std::string& phase) {
   gAwaitMet = false;
   for (;;) {
     if (gAwaitMet || Net.AgreedPhase == phase) break;
-    if (!net::ClientConnected() || Flow.ScreenState == 0) break;
+    if (!net::ClientConnected() || Flow.ScreenState == Screen::Title) break;
     if (Net.NetTicks % 5 == 0) {
       // Each send moves the count on by one, so the next multiple of five is four
       // seconds away: the line is repeated every four seconds until the barrier passes.
@@ -163,7 +163,7 @@ void AwaitPhase(const std::string& phase) {
       continue;
     }
     plat::P().DoEvents();
-    if (gAwaitMet || Net.AgreedPhase == phase || !net::ClientConnected() || Flow.ScreenState == 0) continue;
+    if (gAwaitMet || Net.AgreedPhase == phase || !net::ClientConnected() || Flow.ScreenState == Screen::Title) continue;
     plat::P().WaitForEvents(1000);
   }
   gAwaitPhase.clear();
@@ -206,10 +206,10 @@ void HandleClientLine(const std::string& line) {
 
   if (key == "START") {
     for (int s = 0; s < 3; ++s) {
-      const int active = Seats.SeatActive[s];
+      const SeatKind active = Seats.SeatActive[s];
       const int ch = Seats.SeatCharacter[s];
-      if (active != 0) ShowMarker(s, ch, 0);
-      if ((active == 1 || active == 2) && ch >= 0 && ch < kRosterSize) ShowSeatName(Roster.RosterName[ch], s);
+      if (active != SeatKind::Empty) ShowMarker(s, ch, 0);
+      if ((active == SeatKind::Human || active == SeatKind::Com) && ch >= 0 && ch < kRosterSize) ShowSeatName(Roster.RosterName[ch], s);
     }
     Net.LobbyResult = 1;
   } else if (key == "NEW") {
@@ -217,7 +217,7 @@ void HandleClientLine(const std::string& line) {
     const bool valid = ValidSlot(n);
     if (valid) {
       Flow.OwnSlot = n;
-      Seats.SeatActive[n - 1] = 1;
+      Seats.SeatActive[n - 1] = SeatKind::Human;
       Seats.SeatCharacter[n - 1] = User.PlayerCharacter;
       Seats.SeatName[n - 1] = User.PlayerName;
     }
@@ -239,7 +239,7 @@ void HandleClientLine(const std::string& line) {
     if (n == Flow.OwnSlot || !ValidSlot(n)) return;
     const int seat = n - 1;
     if (tok(5)) Seats.SeatCharacter[seat] = WireCharacter(*tok(5));
-    Seats.SeatActive[seat] = 3;
+    Seats.SeatActive[seat] = SeatKind::Remote;
     if (tok(3)) ShowSeatName(*tok(3), seat);
     if (tok(4)) ShowSpeech(*tok(4), seat);
     ShowMarker(seat, Seats.SeatCharacter[seat], 1);
@@ -251,11 +251,11 @@ void HandleClientLine(const std::string& line) {
     ShowSeatName("      ", seat);
     ShowSpeech("いなくなった!!", seat);
     ShowMarker(seat, 99, 0);
-    Seats.SeatActive[seat] = 0;
+    Seats.SeatActive[seat] = SeatKind::Empty;
   } else if (key == "SAY1" || key == "SAY2" || key == "SAY3") {
     const int n = key[3] - '0';
     const int seat = n - 1;
-    if (n != Flow.OwnSlot) Seats.SeatActive[seat] = 3;
+    if (n != Flow.OwnSlot) Seats.SeatActive[seat] = SeatKind::Remote;
     if (tok(4)) Seats.SeatCharacter[seat] = WireCharacter(*tok(4));
     if (tok(2)) {
       Seats.SeatName[seat] = *tok(2);
@@ -264,7 +264,7 @@ void HandleClientLine(const std::string& line) {
     if (tok(3)) ShowSpeech(*tok(3), seat);
     ShowMarker(seat, Seats.SeatCharacter[seat], 1);
     // The host on his lobby or continue screen greets every player once.
-    if (Flow.ScreenState == 6 && !Net.Greeted[seat]) {
+    if (Flow.ScreenState == Screen::HostLobby && !Net.Greeted[seat]) {
       Net.Greeted[seat] = 1;
       if (tok(2)) {
         ShowSpeech(*tok(2) + "さん、こんにちは!", 0);

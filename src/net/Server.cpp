@@ -50,7 +50,7 @@ void OpenServerWindow() {
   net::HostServer::Rules rules;
   // Players join only while the host is on his lobby or continue screen, never into
   // a game that is running.
-  rules.acceptNow = [] { return Flow.ScreenState == 6; };
+  rules.acceptNow = [] { return Flow.ScreenState == Screen::HostLobby; };
   // The host's own game is slot 1's player: it resubmits its last barrier phase.
   rules.resubmit = [](const std::string& comLine) { net::SendLineNow(comLine + kCrLf); };
   rules.slotFreed = [](int slot) {

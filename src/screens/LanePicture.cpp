@@ -22,7 +22,7 @@ void DrawPins() {
 }
 
 void RedrawLane() {
-  if (Flow.ScreenState == 0) return;
+  if (Flow.ScreenState == Screen::Title) return;
   Blt(Pics.Mado, 0, 0, 295, 423, Pics.Pic_LANE, 0, 0, Rop::SrcCopy);
   DrawPins();
   SetBackPersistent(true);

@@ -41,7 +41,7 @@ void DrawSheetNumber(int value, int left, int step, int y) {
 }
 
 void DrawFaceBox(Box box, int left, int laneX, int character, int frame) {
-  if (Flow.ScreenState == 0) {
+  if (Flow.ScreenState == Screen::Title) {
     // The title screen keeps both boxes hidden.
     ShowBox(box, false);
     return;
@@ -55,8 +55,9 @@ void DrawFaceBox(Box box, int left, int laneX, int character, int frame) {
   ShowBox(box, true);
 }
 
-bool InPlayOrLobby(int state) {
-  return state == 1 || state == 5 || state == 6 || state == 10 || state == 12;
+bool InPlayOrLobby(Screen state) {
+  return state == Screen::Aiming || state == Screen::Playing || state == Screen::HostLobby ||
+         state == Screen::ClientAddress || state == Screen::ClientWaiting;
 }
 
 }  // namespace
@@ -73,12 +74,12 @@ void ShowMarker(int seat, int character, int lit) {
 
 void ShowSeatName(const std::string& text, int seat) {
   if (text.empty() || !IsSeat(seat)) return;
-  const int state = Flow.ScreenState;
-  if (state == 3) {
+  const Screen state = Flow.ScreenState;
+  if (state == Screen::Select) {
     DrawSelectSeat(Seats.SeatCharacter[seat], seat);
     return;
   }
-  if (!(InPlayOrLobby(state) || state == 9)) return;
+  if (!(InPlayOrLobby(state) || state == Screen::Composing)) return;
   const int dy = kSeatStep * seat;
   Blt(Back(), 38, 4 + dy, 139, 31, Pics.Pic_Etc, 35, 299, Rop::SrcCopy);
   DrawGlyphText(text, 45, 10 + dy, 1, "L", "18");
@@ -170,7 +171,7 @@ void ShowPopup(int word) {
 
 void DrawSheetMark(int seat, int column, int kind, int value) {
   SetBackPersistent(true);
-  if (Flow.ScreenState == 0 || !IsSeat(seat)) return;
+  if (Flow.ScreenState == Screen::Title || !IsSeat(seat)) return;
   const int c = column;
   const int marksY = 58 + kSeatStep * seat;
   const int numbersY = 77 + kSeatStep * seat;

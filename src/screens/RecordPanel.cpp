@@ -91,7 +91,7 @@ void DrawRecordPanel() {
 
 void ShowRanking() {
   plat::P().ChatSetVisible(false);
-  Flow.ScreenState = 9;
+  Flow.ScreenState = Screen::Composing;
 
   Blt(Back(), 298, 0, 300, 428, Pics.Pic_D_Face, 0, 0, Rop::SrcCopy);
   Blt(Back(), 370, 14, 163, 92, Pics.BACK_Moto, 370, 14, Rop::SrcCopy);
@@ -117,5 +117,5 @@ void ShowRanking() {
   ShowBox(Box::Face, false);
   ShowBox(Box::Face2, false);
   RefreshBack();
-  Flow.ScreenState = 4;
+  Flow.ScreenState = Screen::Ranking;
 }

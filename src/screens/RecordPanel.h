@@ -7,7 +7,7 @@
 // and draws name, purse, grade, best score, games, average and the open characters'
 // icons. The user's name is held in full-width form once drawn.
 void DrawRecordPanel();
-// The top-10 table on the right half with its OK button (ScreenState 4).
+// The top-10 table on the right half with its OK button (Screen::Ranking).
 void ShowRanking();
 
 // The grade name for a number of grade points ("" for 2 points, which has none).

@@ -15,7 +15,7 @@ namespace {
 constexpr int kSeatStep = 123;
 constexpr int kMaskColumn = 4;
 
-bool StoryMode() { return Flow.GameKind == 1; }
+bool StoryMode() { return Flow.GameKind == GameMode::Money; }
 
 // "MAX" shows the best score as a number written back with the leading blank a
 // positive number gets, so whatever the records hold shows as a plain number.
@@ -63,7 +63,7 @@ void DrawSelectSeat(int p, int q) {
   if (StoryMode()) {
     int stake = 0;
     for (int s = 1; s <= 2; ++s)
-      if (Seats.SeatActive[s] != 0 && Seats.SeatPick[s] >= 0) stake += Roster.RosterStake[Seats.SeatPick[s]];
+      if (Seats.SeatActive[s] != SeatKind::Empty && Seats.SeatPick[s] >= 0) stake += Roster.RosterStake[Seats.SeatPick[s]];
     User.Stake = stake;
   }
   const int dy = kSeatStep * q;
@@ -80,18 +80,18 @@ void DrawSelectSeat(int p, int q) {
   DrawGlyphText(Roster.RosterName[p], 101, 12 + dy, 27, "L", "15");
   DrawGlyphText("MAX " + NumberWithSign(Roster.RosterMax[p]), 101, 30 + dy, 25, "L", "15");
   if (StoryMode() && !own) DrawGlyphText("$" + std::to_string(Roster.RosterStake[p]), 101, 48 + dy, 36, "L", "15");
-  if (!own) DrawGlyphText("☆" + Roster.RosterLines[p][9], 101, 66 + dy, 27, "L", "15");
+  if (!own) DrawGlyphText("☆" + Roster.RosterLines[p][kLineGreeting], 101, 66 + dy, 27, "L", "15");
   if (StoryMode() && own) {
     DrawGlyphText("所持$" + std::to_string(User.Purse), 101, 48 + dy, 36, "L", "15");
     DrawGlyphText("賭け$" + std::to_string(User.Stake), 101, 66 + dy, 22, "L", "15");
   }
 
-  if (own) Seats.SeatActive[q] = 1;
+  if (own) Seats.SeatActive[q] = SeatKind::Human;
   DrawSeatKindIcon(q);
   // The letters show themselves; the faces and the icon are shown here.
   RefreshBack();
 }
 
 void DrawSeatKindIcon(int s) {
-  Blt(Back(), 242, 6 + kSeatStep * s, 46, 30, Pics.Pic_Etc, 389, 202 + 30 * Seats.SeatActive[s], Rop::SrcCopy);
+  Blt(Back(), 242, 6 + kSeatStep * s, 46, 30, Pics.Pic_Etc, 389, 202 + 30 * static_cast<int>(Seats.SeatActive[s]), Rop::SrcCopy);
 }

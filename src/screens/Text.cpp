@@ -126,14 +126,14 @@ void DrawGlyphText(std::string& text, int x, int y, int colour, const std::strin
     if (rightTalks) {
       LetEventsRun();
       ShowFaceRight(Flow.TalkingCharacter, talkFrame);
-      if (!mute) PlayEffect(10);
+      if (!mute) PlayEffect(kSfxBlip);
       WaitMs(10);
       ShowBox(Box::Face, false);
     }
     if (leftTalks) {
       LetEventsRun();
       ShowFaceLeft(Flow.TalkingCharacter, talkFrame);
-      if (!mute) PlayEffect(10);
+      if (!mute) PlayEffect(kSfxBlip);
       WaitMs(10);
     }
   }

@@ -70,11 +70,11 @@ void AimMouseMove(int button, int /*shift*/, int x, int y) {
 
 bool AimHumanBall(int seat) {
   const int character = Seats.SeatCharacter[seat];
-  PlayEffect(14);
+  PlayEffect(kSfxReady);
   Ball.BallHook = 0;
   DrawHeldBall(Ball.BallX, Ball.BallY);
   plat::P().SetCursorOnCanvas(Ball.BallX + 7, Ball.BallY + 10);
-  Flow.ScreenState = 1;
+  Flow.ScreenState = Screen::Aiming;
   Ball.Dragging = false;
   Ball.ThrowReleased = false;
   // A drag left half-done by an abandoned game must not stop this ball being grabbed.
@@ -83,15 +83,15 @@ bool AimHumanBall(int seat) {
   while (!Ball.ThrowReleased) {
     // Anything but aiming means the user left the game (the title, or a new game
     // started from there while this one waited).
-    if (Flow.ScreenState != 1) return false;
+    if (Flow.ScreenState != Screen::Aiming) return false;
     if (Ball.DragCounter > 0 && Ball.DragCounter < 4) ShowFaceRight(character, kHoldingFace);
     plat::P().WaitForEvents(kWaitStepMs);
   }
-  if (Flow.ScreenState != 1) return false;
+  if (Flow.ScreenState != Screen::Aiming) return false;
 
   const double limit = Roster.RosterHookLimit[character];
   if (Ball.BallHook > limit) Ball.BallHook = CLng(limit);
   if (Ball.BallHook < -limit) Ball.BallHook = CLng(-limit);
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   return true;
 }

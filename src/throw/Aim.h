@@ -6,13 +6,13 @@
 // right button held one unit to the right.
 #pragma once
 
-// Mouse move on the canvas while a human aims (ScreenState 1): grab, hook counting,
+// Mouse move on the canvas while a human aims (Screen::Aiming): grab, hook counting,
 // release. Letting go is noticed on the first move without a button.
 void AimMouseMove(int button, int shift, int x, int y);
 
 // Prepares the human ball of `seat` (BallX and BallY already set): the ball in the
-// hand, the pointer on it, ScreenState 1, then waits for the release and limits the
+// hand, the pointer on it, Screen::Aiming, then waits for the release and limits the
 // hook to the character's reach. Returns false, with nothing thrown, when the user
-// left the game meanwhile (back to the title); true with ScreenState 5 and the
+// left the game meanwhile (back to the title); true with Screen::Playing and the
 // release values set otherwise.
 bool AimHumanBall(int seat);

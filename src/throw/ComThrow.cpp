@@ -191,9 +191,9 @@ void ApplyComHabits(ComThrow& t, int ballX, int k, int r, int f) {
   }
 }
 
-ComThrow ComputeComThrow(int ballX, int k, int r, int f, const PinRack& rack, int gameKind, bool habits) {
+ComThrow ComputeComThrow(int ballX, int k, int r, int f, const PinRack& rack, GameMode gameKind, bool habits) {
   int remark = -1;
-  if (gameKind != 2 && f < 10) {
+  if (gameKind != GameMode::Challenge && f < 10) {
     if (OneIn(2) && k == 0) remark = 0;
     if (OneIn(2) && k == 1) remark = 1;
   }

@@ -24,7 +24,7 @@ ComThrow ComAim(int ballX, int k, const PinRack& rack, int r);
 void ApplyComHabits(ComThrow& t, int ballX, int k, int r, int f);
 // The whole choice without drawing: the remark draws (none in the challenge or from
 // frame 10 on), the aim, and the habits when habits is true.
-ComThrow ComputeComThrow(int ballX, int k, int r, int f, const PinRack& rack, int gameKind, bool habits = true);
+ComThrow ComputeComThrow(int ballX, int k, int r, int f, const PinRack& rack, GameMode gameKind, bool habits = true);
 
 // Sets AimX and BallHook for the COM in seat s (ball k, frame f) from BallX and the
 // shared rack, and lets it say its remark. BallX, BallY and AimY stay as they are.

@@ -33,7 +33,7 @@ constexpr LateFallCheck kChecks[6] = {
 // One redraw of a late-fall animation, held on screen for a fixed time.
 void LaneFrame() {
   RedrawLane();
-  if (Flow.ScreenState != 0) WaitMs(kLaneFrameMs);
+  if (Flow.ScreenState != Screen::Title) WaitMs(kLaneFrameMs);
 }
 
 // Pin a topples to the left or right through the teetering poses and lies in pose c.
@@ -44,7 +44,7 @@ void FallSequence(int a, bool toLeft, int c) {
     Rack.PinState[a] = s;
     LaneFrame();
   }
-  PlayEffect(2);
+  PlayEffect(kSfxPinTap);
 }
 
 void Slide(int pin, int steps, int dx, int dDepth, int pauseMs) {
@@ -99,7 +99,7 @@ void CheckLateFalls(int k) {
   for (int c = 0; c < 6; ++c) {
     if (int raise = LateFallRaise(c, Rack, Frames.PinsDown)) {
       Frames.PinsDown += raise;
-      PlayEffect(2);
+      PlayEffect(kSfxPinTap);
       PlayLateFall(c);
     }
   }
@@ -111,7 +111,7 @@ void PlayLateFall(int c) {
     case 0:  // pin 7 slides right along the back row into pin 10
       Rack.PinX[7] = 119;
       st[7] = 9;
-      PlayEffect(2);
+      PlayEffect(kSfxPinTap);
       Slide(7, 25, +1, 0, 0);
       FallSequence(10, true, 5);
       break;
@@ -136,7 +136,7 @@ void PlayLateFall(int c) {
       break;
     case 4:
       st[4] = 9;
-      PlayEffect(2);
+      PlayEffect(kSfxPinTap);
       Slide(4, 21, +1, -1, 0);
       FallSequence(10, false, 9);
       break;
@@ -157,7 +157,7 @@ void PlayLateFall(int c) {
 
 void SlideBanner(const std::string& cmd) {
   if (cmd == "LANE_DOWN") {
-    if (Flow.ScreenState == 0) {
+    if (Flow.ScreenState == Screen::Title) {
       ShowBox(Box::Banner, false);
       return;
     }
@@ -167,7 +167,7 @@ void SlideBanner(const std::string& cmd) {
     MoveBox(Box::Banner, 377, -75);  // centred over the lane, just above the canvas
     ShowBox(Box::Banner, true);
     for (int t = -75; t <= 5; t += 4) {
-      if (Flow.ScreenState == 0) {
+      if (Flow.ScreenState == Screen::Title) {
         ShowBox(Box::Banner, false);
         return;
       }
@@ -176,11 +176,11 @@ void SlideBanner(const std::string& cmd) {
       MoveBox(Box::Banner, 377, t);
       LetEventsRun();
     }
-    if (Flow.ScreenState != 0) WaitMs(200);
+    if (Flow.ScreenState != Screen::Title) WaitMs(200);
   } else if (cmd == "LANE_UP") {
-    if (Flow.ScreenState != 0) {
+    if (Flow.ScreenState != Screen::Title) {
       for (int t = 5; t >= -75; t -= 5) {
-        if (Flow.ScreenState == 0) {
+        if (Flow.ScreenState == Screen::Title) {
           ShowBox(Box::Banner, false);
           return;
         }

@@ -125,21 +125,21 @@ RollResult ComputeRoll(int ballX, int ballY, int aimX, int ballHook, const PinRa
 }
 
 void RollBall() {
-  PlayEffect(15);
+  PlayEffect(kSfxRelease);
   Ball.DragCounter = 0;
   RollResult r = ComputeRoll(Ball.BallX, Ball.BallY, Ball.AimX, Ball.BallHook, Rack, true, User.SpeedSetting);
 
   WaitMs(500);
-  PlayEffect(1);
+  PlayEffect(kSfxRoll);
   RefreshBack();
   SetBackPersistent(false);  // the rolling ball goes straight to the window
   for (size_t i = 0; i < r.frames.size(); ++i) {
-    if (r.gutter && static_cast<int>(i) == r.gutterFrame) PlayEffect(2);
+    if (r.gutter && static_cast<int>(i) == r.gutterFrame) PlayEffect(kSfxPinTap);
     const RollFrame& f = r.frames[i];
     DrawBall(f.x, f.y, f.size, f.size, Cells.BallCell);
     WaitMs(kRollFrameMs);
   }
-  if (r.gutter && r.gutterFrame == static_cast<int>(r.frames.size())) PlayEffect(2);
+  if (r.gutter && r.gutterFrame == static_cast<int>(r.frames.size())) PlayEffect(kSfxPinTap);
 
   StoreRollEnd(r);
   PinAction(r.endX, r.hookStep, r.gutter);

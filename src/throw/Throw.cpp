@@ -33,7 +33,7 @@ ThrowOutcome ThrowHeadless(int k) {
   return out;
 }
 
-ThrowOutcome ThrowComBall(int s, int j, int k, int gameKind, bool habits) {
+ThrowOutcome ThrowComBall(int s, int j, int k, GameMode gameKind, bool habits) {
   Ball.BallX = 350 + RandInt(160);
   Ball.BallY = 400;
   int r = s >= 0 && s < kSeatSlots ? std::clamp(Seats.SeatCharacter[s], 0, kRosterSize - 1) : 0;

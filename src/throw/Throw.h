@@ -4,6 +4,8 @@
 // the drawn game makes the same calls with the drawing in between.
 #pragma once
 
+#include "common/State.h"
+
 // What one ball did on the shared rack.
 struct ThrowOutcome {
   int endX = 0, endY = 0;   // BallEndX before the run-out, BallEndY
@@ -24,4 +26,4 @@ struct ThrowOutcome {
 ThrowOutcome ThrowHeadless(int k);
 // A COM throw for seat s: a fresh ball place (BallX 350..509, BallY 400), the
 // character's choice (with or without its habits), then ThrowHeadless.
-ThrowOutcome ThrowComBall(int s, int j, int k, int gameKind, bool habits = true);
+ThrowOutcome ThrowComBall(int s, int j, int k, GameMode gameKind, bool habits = true);

@@ -49,7 +49,7 @@ TEST_F(StartupTest, FirstRunReachesTheTitleWithItsSoundAndMusic) {
   EXPECT_EQ(titles, (std::vector<std::string>{"注意", "ファイル関連エラー"}));
   EXPECT_TRUE(std::filesystem::exists(Program.ProgramFolder + "TAV.ini"));
   EXPECT_EQ(User.Purse, 10000);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_TRUE(HP().MainWindowShown());
   EXPECT_FALSE(Program.IpToolPresent);
   EXPECT_EQ(Program.DisplayMode, -1);

@@ -105,13 +105,16 @@ TEST_F(ComThrowTest, HabitsWithForcedChances) {
 
 TEST_F(ComThrowTest, RemarksOnlyOutsideTheChallengeAndTheTenth) {
   struct RemarkCase {
-    int k, f, gameKind, remark;
-  } cases[] = {{0, 1, 1, 0}, {1, 1, 1, 1}, {0, 9, 0, 0}, {0, 10, 1, -1}, {1, 11, 1, -1}, {0, 3, 2, -1}};
+    int k, f;
+    GameMode gameKind;
+    int remark;
+  } cases[] = {{0, 1, GameMode::Money, 0},      {1, 1, GameMode::Money, 1},  {0, 9, GameMode::Free, 0},
+               {0, 10, GameMode::Money, -1},    {1, 11, GameMode::Money, -1}, {0, 3, GameMode::Challenge, -1}};
   for (const RemarkCase& c : cases) {
     ForcedDraws forced;
     for (int i = 0; i < 12; ++i) ForcedDraws::Draw(1, 2);  // every chance fires
     ComThrow t = ComputeComThrow(430, c.k, 7, c.f, Rack, c.gameKind);
-    EXPECT_EQ(t.remark, c.remark) << c.k << " " << c.f << " " << c.gameKind;
+    EXPECT_EQ(t.remark, c.remark) << c.k << " " << c.f << " " << static_cast<int>(c.gameKind);
   }
 }
 

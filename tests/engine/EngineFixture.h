@@ -94,7 +94,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAllState();
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
     SeedRandom(20240601);
   }
   void TearDown() override { SetRandomSource(nullptr); }

@@ -61,11 +61,11 @@ TEST_F(LaneTest, PushedBackPinIsDrawnAtTheTopEdge) {
 }
 
 TEST_F(LaneTest, NothingIsDrawnOnTheTitle) {
-  Flow.ScreenState = 0;
+  Flow.ScreenState = Screen::Title;
   BackImage().Fill(kWhite);
   RedrawLane();
   EXPECT_EQ(BackImage().At(400, 100), kWhite);
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   RedrawLane();
   EXPECT_EQ(BackImage().At(400, 300), kLaneColour);
 }
@@ -83,7 +83,7 @@ TEST_F(LaneTest, BannerSlidesInAndOut) {
 }
 
 TEST_F(LaneTest, GoingBackToTheTitleHidesTheBannerAtOnce) {
-  int timer = HP().StartTimer(100, [] { Flow.ScreenState = 0; });
+  int timer = HP().StartTimer(100, [] { Flow.ScreenState = Screen::Title; });
   SlideBanner("LANE_DOWN");
   HP().StopTimer(timer);
   EXPECT_FALSE(BoxVisible(Box::Banner));

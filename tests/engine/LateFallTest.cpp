@@ -83,8 +83,8 @@ TEST_F(LateFallTest, SevenTenConvertedByTheSlidingPinIsASpare) {
   Frames.PinsDown = 8;
   SheetLog log;
   RecordBall(0, 1, 0, false, log);
-  SweepDeck(0, 1, 0, 1);
-  ASSERT_EQ(PrepareBall(0, 1, 1, 1), 1);
+  SweepDeck(0, 1, 0, GameMode::Money);
+  ASSERT_EQ(PrepareBall(0, 1, 1, GameMode::Money), 1);
   ASSERT_EQ(StandingMask(Rack), PinBits({7, 10}));
 
   // Only pin 7 is touched; it slides across the back row into pin 10.

@@ -234,16 +234,16 @@ TEST_F(ScoreTest, ChallengeSetUpsAndTotals) {
 // same seed must play the same game.
 TEST_F(ScoreTest, ComGamesScoreLikeTenPin) {
   for (int s = 0; s < 3; ++s) {
-    Seats.SeatActive[s] = 2;
+    Seats.SeatActive[s] = SeatKind::Com;
     Seats.SeatCharacter[s] = 4 * s + 2;
   }
   auto com = [](int s, int j, int k) {
-    ThrowComBall(s, j, k, 1);
+    ThrowComBall(s, j, k, GameMode::Money);
     return true;
   };
   for (int game = 0; game < 300; ++game) {
     SeedRandom(1000 + game);
-    ASSERT_TRUE(PlayScoredGame(1, com, SilentScore()));
+    ASSERT_TRUE(PlayScoredGame(GameMode::Money, com, SilentScore()));
     int totals[3];
     for (int s = 0; s < 3; ++s) {
       std::vector<int> balls = BallsOfSeat(s);
@@ -253,7 +253,7 @@ TEST_F(ScoreTest, ComGamesScoreLikeTenPin) {
       totals[s] = Seats.SeatTotal[s];
     }
     SeedRandom(1000 + game);
-    PlayScoredGame(1, com, SilentScore());
+    PlayScoredGame(GameMode::Money, com, SilentScore());
     for (int s = 0; s < 3; ++s) ASSERT_EQ(Seats.SeatTotal[s], totals[s]);
   }
 }

@@ -36,8 +36,8 @@ class ServerLoadTest : public FaultTest {
  protected:
   void SetUp() override {
     FaultTest::SetUp();
-    Flow.ScreenState = 6;   // the host's lobby: players may join
-    Flow.NetRole = 2;
+    Flow.ScreenState = Screen::HostLobby;   // the host's lobby: players may join
+    Flow.NetRole = Role::Host;
     OpenServerWindow();
     port_ = net::ServerListenPort();
     ASSERT_NE(port_, 0);
@@ -148,9 +148,9 @@ TEST_F(ServerLoadTest, ServerWindowClosedDuringAGameEndsTheWaitAndTellsOnce) {
   ASSERT_TRUE(guest.Connect(port_));
   ASSERT_TRUE(guest.WaitLine("NEW 2"));
   guest.Send("SAY ＧＵＥＳＴ よろしく 3");
-  ASSERT_TRUE(PumpUntil([] { return Seats.SeatActive[1] == 3; }));
+  ASSERT_TRUE(PumpUntil([] { return Seats.SeatActive[1] == SeatKind::Remote; }));
 
-  Flow.ScreenState = 5;   // the game is on; the guest never reaches the barrier
+  Flow.ScreenState = Screen::Playing;   // the game is on; the guest never reaches the barrier
   bool closed = false;
   HP().onIdle = [&] {
     if (closed) return;
@@ -163,7 +163,7 @@ TEST_F(ServerLoadTest, ServerWindowClosedDuringAGameEndsTheWaitAndTellsOnce) {
   EXPECT_NE(Net.AgreedPhase, kPhaseReady);
   EXPECT_EQ(net::OpenServer(), nullptr);
   EXPECT_FALSE(net::ClientConnected());
-  EXPECT_EQ(Seats.SeatActive[1], 0);
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Empty);
   ASSERT_EQ(HP().Boxes().size(), 1u);
   EXPECT_EQ(HP().Boxes()[0].text, "サーバーから切断されました");
   EXPECT_TRUE(guest.WaitClosed());
@@ -177,8 +177,8 @@ TEST_F(FaultTest, PlayerKilledInTheMiddleOfAMatchReleasesTheOthers) {
   if (!relay.Start()) GTEST_SKIP() << Relayd::Path() << " is not built";
   HP().SetSocketGraceMs(30);
 
-  Flow.ScreenState = 5;   // a game is running
-  Flow.NetRole = 1;
+  Flow.ScreenState = Screen::Playing;   // a game is running
+  Flow.NetRole = Role::Client;
   User.PlayerName = "ＡＡ";
   net::ConnectClient("127.0.0.1", relay.Port());
   ASSERT_TRUE(PumpUntil([] { return !Net.NetUserName.empty(); }));   // NEW has come
@@ -198,7 +198,7 @@ TEST_F(FaultTest, PlayerKilledInTheMiddleOfAMatchReleasesTheOthers) {
     for (;;) ::pause();
   }
   ChildGuard guard{other};
-  ASSERT_TRUE(PumpUntil([] { return Seats.SeatActive[1] == 3; }));
+  ASSERT_TRUE(PumpUntil([] { return Seats.SeatActive[1] == SeatKind::Remote; }));
 
   AwaitPhase(kPhaseReady);
   ASSERT_EQ(Net.AgreedPhase, kPhaseReady);
@@ -215,7 +215,7 @@ TEST_F(FaultTest, PlayerKilledInTheMiddleOfAMatchReleasesTheOthers) {
   HP().onIdle = nullptr;
   EXPECT_TRUE(killed);
   EXPECT_EQ(Net.AgreedPhase, kPhaseThrow);
-  EXPECT_EQ(Seats.SeatActive[1], 0);
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Empty);
   EXPECT_TRUE(net::ClientConnected());
   EXPECT_TRUE(HP().Boxes().empty());
 

@@ -22,8 +22,8 @@ class AimTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    Flow.ScreenState = 5;
-    Seats.SeatActive[0] = 1;
+    Flow.ScreenState = Screen::Playing;
+    Seats.SeatActive[0] = SeatKind::Human;
     Ball.BallX = 430;
     Ball.BallY = 400;
     HP().SetDeadlineMs(600 * 1000);
@@ -75,7 +75,7 @@ TEST_F(AimTest, GestureCases) {
     EXPECT_EQ(Ball.BallHook, c.hook);
     EXPECT_EQ(Ball.AimX, c.aimX);
     EXPECT_EQ(Ball.AimY, c.aimY);
-    EXPECT_EQ(Flow.ScreenState, 5);
+    EXPECT_EQ(Flow.ScreenState, Screen::Playing);
   }
 }
 
@@ -102,10 +102,10 @@ TEST_F(AimTest, DragCounterStepsAndTheWaitEndsAtTheRelease) {
 TEST_F(AimTest, GoingBackToTheTitleEndsTheWait) {
   HP().QueueCanvasMove(1, 0, 437, 410);
   HP().onIdle = [] {
-    if (Flow.ScreenState == 1) ShowTitle();
+    if (Flow.ScreenState == Screen::Aiming) ShowTitle();
   };
   EXPECT_FALSE(AimHumanBall(0));
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_FALSE(Ball.ThrowReleased);
 }
 

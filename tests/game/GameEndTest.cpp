@@ -14,9 +14,9 @@ class GameEndTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     HP().SetToday("2026/12/13");
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
   }
-  static void Occupy(int s, int character, int kind, int total) {
+  static void Occupy(int s, int character, SeatKind kind, int total) {
     Seats.SeatActive[s] = kind;
     Seats.SeatCharacter[s] = character;
     Seats.SeatName[s] = Roster.RosterName[character];
@@ -42,7 +42,7 @@ TEST_F(GameEndTest, EnterHighScore) {
     SCOPED_TRACE(c.name);
     ApplyDefaults();
     ResetCanvas();
-    Occupy(0, 1, 2, c.score);
+    Occupy(0, 1, SeatKind::Com, c.score);
     const TopTenTable before = TopTen;
     EnterHighScore(0);
     for (int p = 0; p < kTopTen; ++p) {
@@ -62,7 +62,7 @@ TEST_F(GameEndTest, EnterHighScore) {
 
 struct EndCase {
   const char* name;
-  int kind;
+  GameMode kind;
   std::function<void()> seats;
   int purseChange;
   int prizes;                       // message boxes
@@ -71,22 +71,22 @@ struct EndCase {
 
 TEST_F(GameEndTest, WhatEachKindOfGamePays) {
   const EndCase cases[] = {
-      {"free game: two humans with 300 win two prizes", 0,
+      {"free game: two humans with 300 win two prizes", GameMode::Free,
        [] {
-         Occupy(0, 0, 1, 300);
-         Occupy(1, 1, 1, 300);
-         Occupy(2, 2, 2, 300);
+         Occupy(0, 0, SeatKind::Human, 300);
+         Occupy(1, 1, SeatKind::Human, 300);
+         Occupy(2, 2, SeatKind::Com, 300);
        },
        200000, 2,
        [] {
          EXPECT_EQ(HP().Boxes()[1].title, "パーフェクト賞金獲得!");
          EXPECT_EQ(User.Trophies[3], 0);
        }},
-      {"challenge: every seat that cleared all ten is paid, a COM too", 2,
+      {"challenge: every seat that cleared all ten is paid, a COM too", GameMode::Challenge,
        [] {
-         Occupy(0, 0, 1, 145);
-         Occupy(1, 1, 2, 145);
-         Occupy(2, 2, 2, 120);
+         Occupy(0, 0, SeatKind::Human, 145);
+         Occupy(1, 1, SeatKind::Com, 145);
+         Occupy(2, 2, SeatKind::Com, 120);
          Seats.ChallengeAlive[0] = Seats.ChallengeAlive[1] = 1;
          Seats.ChallengeAlive[2] = 0;
        },
@@ -95,19 +95,19 @@ TEST_F(GameEndTest, WhatEachKindOfGamePays) {
          EXPECT_EQ(HP().Boxes()[0].title, "賞金獲得!");
          EXPECT_EQ(User.Trophies[3], 1);
        }},
-      {"money game: a tie pays nothing back, a beaten opponent twice its stake", 1,
+      {"money game: a tie pays nothing back, a beaten opponent twice its stake", GameMode::Money,
        [] {
-         Occupy(0, 0, 1, 150);
-         Occupy(1, 1, 2, 150);
-         Occupy(2, 13, 2, 149);
+         Occupy(0, 0, SeatKind::Human, 150);
+         Occupy(1, 1, SeatKind::Com, 150);
+         Occupy(2, 13, SeatKind::Com, 149);
          User.Stake = Roster.RosterStake[1] + Roster.RosterStake[13];
        },
        -1000 + 300000, 0,
        [] { EXPECT_EQ(User.MoneyWon, -1000 + 300000); }},
-      {"money game: beating the last challenger opens nobody new", 1,
+      {"money game: beating the last challenger opens nobody new", GameMode::Money,
        [] {
-         Occupy(0, 0, 1, 200);
-         Occupy(1, 14, 2, 100);
+         Occupy(0, 0, SeatKind::Human, 200);
+         Occupy(1, 14, SeatKind::Com, 100);
          Roster.RosterState[2] = 1;
          Roster.RosterState[14] = 2;
          User.Stake = Roster.RosterStake[14];
@@ -117,10 +117,10 @@ TEST_F(GameEndTest, WhatEachKindOfGamePays) {
          EXPECT_EQ(Roster.RosterState[14], 1);
          for (int r = 0; r < 14; ++r) EXPECT_NE(Roster.RosterState[r], 2) << r;
        }},
-      {"money game lost: the stake is gone", 1,
+      {"money game lost: the stake is gone", GameMode::Money,
        [] {
-         Occupy(0, 0, 1, 90);
-         Occupy(1, 2, 2, 100);
+         Occupy(0, 0, SeatKind::Human, 90);
+         Occupy(1, 2, SeatKind::Com, 100);
          User.Stake = Roster.RosterStake[2];
        },
        -2000, 0,
@@ -134,9 +134,9 @@ TEST_F(GameEndTest, WhatEachKindOfGamePays) {
     ApplyDefaults();
     HP().Reset();
     HP().SetDeadlineMs(3600 * 1000);
-    for (int s = 0; s < 3; ++s) Seats.SeatActive[s] = 0;
-    Flow.ScreenState = 5;
-    Flow.NetRole = 0;
+    for (int s = 0; s < 3; ++s) Seats.SeatActive[s] = SeatKind::Empty;
+    Flow.ScreenState = Screen::Playing;
+    Flow.NetRole = Role::Local;
     Flow.OwnSlot = 1;
     Flow.GameKind = c.kind;
     c.seats();
@@ -145,16 +145,16 @@ TEST_F(GameEndTest, WhatEachKindOfGamePays) {
     EXPECT_EQ(User.Purse - purse, c.purseChange);
     ASSERT_EQ(static_cast<int>(HP().Boxes().size()), c.prizes);
     for (const auto& box : HP().Boxes()) EXPECT_EQ(box.text, "賞金 $100000入りました。");
-    EXPECT_EQ(Flow.ScreenState, 7);
+    EXPECT_EQ(Flow.ScreenState, Screen::Results);
     c.more();
   }
 }
 
 TEST_F(GameEndTest, RecordsOfTheFinishedGame) {
-  Flow.GameKind = 0;
-  Occupy(0, User.PlayerCharacter, 1, 310);   // clamped to 300
-  Occupy(1, 1, 1, 250);                      // a human, but not the user's own character
-  Occupy(2, 2, 2, 100);                      // below the character's best of 120
+  Flow.GameKind = GameMode::Free;
+  Occupy(0, User.PlayerCharacter, SeatKind::Human, 310);   // clamped to 300
+  Occupy(1, 1, SeatKind::Human, 250);                      // a human, but not the user's own character
+  Occupy(2, 2, SeatKind::Com, 100);                      // below the character's best of 120
   User.BestScore = 280;
   EndGame();
   EXPECT_EQ(Seats.SeatTotal[0], 300);
@@ -172,12 +172,12 @@ TEST_F(GameEndTest, RecordsOfTheFinishedGame) {
 }
 
 TEST_F(GameEndTest, AnAbandonedGameIsNotSettled) {
-  Flow.GameKind = 1;
-  Occupy(0, 0, 1, 200);
-  Occupy(1, 2, 2, 100);
+  Flow.GameKind = GameMode::Money;
+  Occupy(0, 0, SeatKind::Human, 200);
+  Occupy(1, 2, SeatKind::Com, 100);
   User.Stake = 2000;
   const int purse = User.Purse;
-  Flow.ScreenState = 0;
+  Flow.ScreenState = Screen::Title;
   EndGame();
   EXPECT_EQ(User.Purse, purse);
   EXPECT_EQ(User.GamesPlayed, 0);
@@ -202,16 +202,16 @@ TEST_F(GameEndTest, ResultsPlacesWithTiesByTheLowerSeat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCanvas();
-    Flow.GameKind = 0;
+    Flow.GameKind = GameMode::Free;
     Flow.SeatCount = 0;
     for (int s = 0; s < 3; ++s) {
-      Seats.SeatActive[s] = 0;
+      Seats.SeatActive[s] = SeatKind::Empty;
       if (c.totals[s] < 0) continue;
-      Occupy(s, characters[s], 2, c.totals[s]);
+      Occupy(s, characters[s], SeatKind::Com, c.totals[s]);
       ++Flow.SeatCount;
     }
     ShowResults();
-    EXPECT_EQ(Flow.ScreenState, 7);
+    EXPECT_EQ(Flow.ScreenState, Screen::Results);
     for (size_t p = 0; p < 3; ++p) {
       if (p < c.placeSeats.size()) {
         const int seat = c.placeSeats[p];
@@ -224,9 +224,9 @@ TEST_F(GameEndTest, ResultsPlacesWithTiesByTheLowerSeat) {
 }
 
 TEST_F(GameEndTest, ResultsOfAOneSeatMoneyGame) {
-  Flow.GameKind = 1;
+  Flow.GameKind = GameMode::Money;
   Flow.SeatCount = 1;
-  Occupy(0, 0, 1, 99);
+  Occupy(0, 0, SeatKind::Human, 99);
   User.MoneyWon = -500;
   User.Purse = 8500;
   ShowResults();
@@ -238,7 +238,7 @@ TEST_F(GameEndTest, ResultsOfAOneSeatMoneyGame) {
   EXPECT_TRUE(TextShownAt("メニュー", 452, 392, "L", "24"));
   EXPECT_EQ(Flow.ButtonX[0], 332);
   EXPECT_EQ(Flow.ButtonX[1], 448);
-  EXPECT_EQ(Flow.ScreenState, 7);
+  EXPECT_EQ(Flow.ScreenState, Screen::Results);
 }
 
 }  // namespace

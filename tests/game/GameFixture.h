@@ -139,7 +139,7 @@ class GameTest : public ::testing::Test {
   }
 
   // Seats of a local game as the select screen leaves them.
-  static void Seat(int s, int character, int kind) {
+  static void Seat(int s, int character, SeatKind kind) {
     Seats.SeatPick[s] = character;
     Seats.SeatActive[s] = kind;
     Roster.RosterPicked[character] = 1;

@@ -135,14 +135,14 @@ TEST_F(GameLoopTest, ThreeComSeatsScoreAndMarkByTheTenPinRules) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     SeedRandom(seed);
     HP().ClearSounds();
-    Flow.GameKind = 0;
-    Flow.NetRole = 0;
-    Seat(0, 3, 2);
-    Seat(1, 5, 2);
-    Seat(2, 13, 2);
+    Flow.GameKind = GameMode::Free;
+    Flow.NetRole = Role::Local;
+    Seat(0, 3, SeatKind::Com);
+    Seat(1, 5, SeatKind::Com);
+    Seat(2, 13, SeatKind::Com);
     StartGame();
 
-    EXPECT_EQ(Flow.ScreenState, 7);
+    EXPECT_EQ(Flow.ScreenState, Screen::Results);
     EXPECT_EQ(Flow.SeatCount, 3);
     for (int s = 0; s < 3; ++s) ExpectSheetShowsTheGame(s);
     // With the third seat taken, the game tune starts over at every frame.
@@ -158,27 +158,27 @@ double SameDraw() { return gSameDraw; }
 // The user at the mouse: a first ball that fells `firstBall` pins, then whatever stands.
 void PlayAtTheMouse(int reach, int firstBall) {
   HP().onIdle = [reach, firstBall] {
-    if (Flow.ScreenState != 1 || HP().PendingInputs() != 0) return;
+    if (Flow.ScreenState != Screen::Aiming || HP().PendingInputs() != 0) return;
     const int standing = CountStanding(Rack);
-    const bool freshRack = standing == 10 && Flow.GameKind != 2;
+    const bool freshRack = standing == 10 && Flow.GameKind != GameMode::Challenge;
     const PlannedThrow t = BestAim(Ball.BallX, freshRack ? 0 : 1, reach, freshRack ? firstBall : standing);
     QueueThrow(Ball.BallX, Ball.BallY, t.aimX, t.hook);
   };
 }
 
 TEST_F(GameLoopTest, OnceMoreReplaysTheSameSeatsWithoutTheSelectScreen) {
-  Flow.GameKind = 1;
-  Flow.NetRole = 0;
-  Seat(0, User.PlayerCharacter, 2);   // the user lets the computer play
-  Seat(1, 1, 2);
+  Flow.GameKind = GameMode::Money;
+  Flow.NetRole = Role::Local;
+  Seat(0, User.PlayerCharacter, SeatKind::Com);   // the user lets the computer play
+  Seat(1, 1, SeatKind::Com);
   User.Stake = Roster.RosterStake[1];
   User.Purse = 0;                     // the select screen would refuse this stake
   StartGame();
-  ASSERT_EQ(Flow.ScreenState, 7);
+  ASSERT_EQ(Flow.ScreenState, Screen::Results);
   const int purse = User.Purse;
   BackMouseMove(0, 0, 390, 400);
   BackMouseDown(1, 0, 390, 400);   // "もう一度"
-  EXPECT_EQ(Flow.ScreenState, 7);
+  EXPECT_EQ(Flow.ScreenState, Screen::Results);
   EXPECT_EQ(EffectCount(13), 2) << "two games should have ended";
   EXPECT_EQ(Seats.SeatCharacter[1], 1);
   EXPECT_EQ(User.Purse - purse, User.MoneyWon);
@@ -189,17 +189,17 @@ TEST_F(GameLoopTest, StoryGameThatBeatsTheChallengerOpensTheNext) {
   SetRandomSource(&SameDraw);
   ASSERT_EQ(Roster.RosterState[2], 2);
   ASSERT_EQ(Roster.RosterState[3], 0);
-  Flow.GameKind = 1;
-  Flow.NetRole = 0;
+  Flow.GameKind = GameMode::Money;
+  Flow.NetRole = Role::Local;
   User.Purse = 9000;
-  Seat(0, User.PlayerCharacter, 1);
-  Seat(1, 2, 2);
+  Seat(0, User.PlayerCharacter, SeatKind::Human);
+  Seat(1, 2, SeatKind::Com);
   User.Stake = Roster.RosterStake[2];
   // A spare in every frame: nine pins, then the one left.
   PlayAtTheMouse(static_cast<int>(Roster.RosterHookLimit[User.PlayerCharacter]), 9);
   StartGame();
 
-  ASSERT_EQ(Flow.ScreenState, 7);
+  ASSERT_EQ(Flow.ScreenState, Screen::Results);
   for (int f = 1; f <= 10; ++f) EXPECT_EQ(Frames.FirstBallPins[0][f], 9) << "the drag threw a different ball, frame " << f;
   EXPECT_EQ(Seats.SeatTotal[0], 190);
   ASSERT_LT(Seats.SeatTotal[1], Seats.SeatTotal[0]);
@@ -218,15 +218,15 @@ TEST_F(GameLoopTest, StoryGameThatBeatsTheChallengerOpensTheNext) {
 TEST_F(GameLoopTest, ChallengeClearedByTheUserPaysThePrize) {
   gSameDraw = 0.1;
   SetRandomSource(&SameDraw);
-  Flow.GameKind = 2;
-  Flow.NetRole = 0;
+  Flow.GameKind = GameMode::Challenge;
+  Flow.NetRole = Role::Local;
   const int purse = User.Purse;
-  Seat(0, User.PlayerCharacter, 1);
-  Seat(1, 1, 2);
+  Seat(0, User.PlayerCharacter, SeatKind::Human);
+  Seat(1, 1, SeatKind::Com);
   PlayAtTheMouse(static_cast<int>(Roster.RosterHookLimit[User.PlayerCharacter]), 10);
   StartGame();
 
-  ASSERT_EQ(Flow.ScreenState, 7);
+  ASSERT_EQ(Flow.ScreenState, Screen::Results);
   // Every set-up cleared: 17 + 16 + 16 + 18 + 17 + 17 + 16 + 18 + 10, frame 10 without bonus.
   EXPECT_EQ(Seats.SeatTotal[0], 145);
   EXPECT_EQ(Seats.ChallengeAlive[0], 1);
@@ -242,16 +242,16 @@ TEST_F(GameLoopTest, ChallengeClearedByTheUserPaysThePrize) {
 }
 
 TEST_F(GameLoopTest, LeavingForTheTitleWhileAimingSettlesNothing) {
-  Flow.GameKind = 1;
-  Flow.NetRole = 0;
-  Seat(0, User.PlayerCharacter, 1);
-  Seat(1, 1, 2);
+  Flow.GameKind = GameMode::Money;
+  Flow.NetRole = Role::Local;
+  Seat(0, User.PlayerCharacter, SeatKind::Human);
+  Seat(1, 1, SeatKind::Com);
   User.Stake = Roster.RosterStake[1];
   const int purse = User.Purse;
   const TopTenTable topTen = TopTen;
   int aims = 0;
   HP().onIdle = [&aims] {
-    if (Flow.ScreenState != 1 || HP().PendingInputs() != 0) return;
+    if (Flow.ScreenState != Screen::Aiming || HP().PendingInputs() != 0) return;
     if (++aims == 1) {
       QueueThrow(Ball.BallX, Ball.BallY, Ball.BallX, 0);
     } else {
@@ -263,7 +263,7 @@ TEST_F(GameLoopTest, LeavingForTheTitleWhileAimingSettlesNothing) {
   StartGame();
 
   EXPECT_EQ(aims, 2);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_EQ(User.Purse, purse);
   EXPECT_EQ(User.GamesPlayed, 0);
   for (int p = 0; p < kTopTen; ++p) EXPECT_EQ(TopTen.HighScoreScore[p], topTen.HighScoreScore[p]);

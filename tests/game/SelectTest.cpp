@@ -26,11 +26,11 @@ class SelectTest : public GameTest {
         }
     // A new record: 0 and 1 open, 2 the challenger, the rest locked.
     ASSERT_EQ(Roster.RosterState[2], 2);
-    Flow.NetRole = 0;
+    Flow.NetRole = Role::Local;
   }
 
   static void Open(const std::string& kind) {
-    Flow.GameKind = kind == "story" ? 1 : kind == "challenge" ? 2 : 0;
+    Flow.GameKind = kind == "story" ? GameMode::Money : kind == "challenge" ? GameMode::Challenge : GameMode::Free;
     ShowCharacterSelect();
   }
   static Pixel FaceLook(int r) { return BackImage().At(Flow.GridX[r] + 40, Flow.GridY[r] + 36); }
@@ -42,7 +42,12 @@ class SelectTest : public GameTest {
   static void ClickFace(int r) { Click(Flow.GridX[r] + 40, Flow.GridY[r] + 36); }
   static void ClickNext() { Click(340, 400); }
   static std::vector<int> Picks() { return {Seats.SeatPick[0], Seats.SeatPick[1], Seats.SeatPick[2]}; }
-  static std::vector<int> Kinds() { return {Seats.SeatActive[0], Seats.SeatActive[1], Seats.SeatActive[2]}; }
+  // Seat kinds as numbers: 0 empty, 1 human here, 2 COM.
+  static std::vector<int> Kinds() {
+    std::vector<int> kinds;
+    for (int s = 0; s < 3; ++s) kinds.push_back(static_cast<int>(Seats.SeatActive[s]));
+    return kinds;
+  }
 };
 
 TEST_F(SelectTest, FaceLooksByStateAndKindOfGame) {
@@ -63,7 +68,7 @@ TEST_F(SelectTest, FaceLooksByStateAndKindOfGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " face " + std::to_string(c.face));
     Open(c.kind);
-    EXPECT_EQ(Flow.ScreenState, 3);
+    EXPECT_EQ(Flow.ScreenState, Screen::Select);
     EXPECT_EQ(FaceLook(c.face), c.look);
     ShowTitle();
   }
@@ -97,9 +102,9 @@ TEST_F(SelectTest, PickingUnpickingAndTheSeatKind) {
   EXPECT_EQ(Kinds(), (std::vector<int>{2, 1, 2}));
 
   Click(260, 20);   // the seat-kind icon of seat 0: COM to human and back
-  EXPECT_EQ(Seats.SeatActive[0], 1);
+  EXPECT_EQ(Seats.SeatActive[0], SeatKind::Human);
   Click(260, 20);
-  EXPECT_EQ(Seats.SeatActive[0], 2);
+  EXPECT_EQ(Seats.SeatActive[0], SeatKind::Com);
   EXPECT_EQ(EffectCount(8), 2);
 }
 
@@ -151,7 +156,7 @@ TEST_F(SelectTest, StoryModeSeatsShowPurseAndStake) {
   ClickFace(0);
   EXPECT_EQ(Seats.SeatPick[0], 0);
   Click(260, 20 + 123);
-  EXPECT_EQ(Seats.SeatActive[1], 2);
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Com);
 
   ClickFace(2);   // unpicked: the stake shrinks
   EXPECT_EQ(User.Stake, 1000);
@@ -185,11 +190,11 @@ TEST_F(SelectTest, NextRules) {
     for (int face : c.faces) ClickFace(face);
     // A human's first throw ends the game at once: the test only asks whether it began.
     HP().onIdle = [] {
-      if (Flow.ScreenState == 1) ShowTitle();
+      if (Flow.ScreenState == Screen::Aiming) ShowTitle();
     };
     Flow.OwnSlot = 3;
     ClickNext();
-    const bool ran = Flow.ScreenState != 3;
+    const bool ran = Flow.ScreenState != Screen::Select;
     EXPECT_EQ(ran, c.starts);
     EXPECT_EQ(Flow.OwnSlot, c.starts ? 1 : 3);
     if (c.speech != nullptr) {
@@ -206,7 +211,7 @@ TEST_F(SelectTest, NextRules) {
 TEST_F(SelectTest, BackReturnsToTheTitle) {
   Open("free");
   Click(460, 400);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_EQ(Seats.SeatPick[0], -1);
 }
 

@@ -37,13 +37,13 @@ TEST_F(DisplayTest, EveryWayOutGivesTheDisplayBackAndEnds) {
   for (const auto& c : cases) {
     HP().Reset();
     ResetAllState();
-    Flow.ScreenState = 1;  // in the middle of a throw
+    Flow.ScreenState = Screen::Aiming;  // in the middle of a throw
     for (int i = 0; i < c.toggles; ++i) ToggleFullScreen();
     if (c.shutDown) ShutDown(); else EndProgram();
     EXPECT_FALSE(HP().FullScreen());
     EXPECT_TRUE(HP().MainWindowClosed());
     EXPECT_TRUE(HP().QuitRequested());
-    EXPECT_EQ(Flow.ScreenState, 0);  // running loops unwind
+    EXPECT_EQ(Flow.ScreenState, Screen::Title);  // running loops unwind
     bool stopped = false;
     for (const auto& s : HP().Sounds()) stopped |= s.kind == Kind::MusicStop;
     EXPECT_EQ(stopped, c.shutDown);

@@ -95,7 +95,7 @@ TEST_F(SoundTest, VoicedLineIsSpokenThroughTheSpeechPanel) {
   ResetCanvas();
   InitGameData();
   Touch("Tav_Wave/TAV_V05_2.Wav");
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   Seats.SeatCharacter[1] = 5;
   SayVoicedLine(1, 5, 1);
   EXPECT_EQ(PlayedWavs(), std::vector<std::string>{"Tav_Wave/TAV_V05_2.Wav"});

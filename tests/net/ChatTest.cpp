@@ -19,8 +19,8 @@ class ChatTest : public NetTest {
     User.PlayerCharacter = 1;
     User.PlayerName = "ワカ";
     Net.NetUserName = "ワカ";
-    Flow.NetRole = 1;
-    Flow.ScreenState = 5;
+    Flow.NetRole = Role::Client;
+    Flow.ScreenState = Screen::Playing;
   }
   // Types text into the box and presses a key there; returns the key code as the
   // handler left it.
@@ -100,20 +100,24 @@ TEST_F(ChatTest, LongTextSwallowsEveryKeyAndOtherScreensOnlyListTheLine) {
   EXPECT_EQ(HP().ChatText(), "abc");
 
   struct Case {
-    int state, role;
-  } quiet[] = {{5, 0}, {7, 1}, {4, 2}, {10, 1}};
+    Screen state;
+    Role role;
+  } quiet[] = {{Screen::Playing, Role::Local},
+               {Screen::Results, Role::Client},
+               {Screen::Ranking, Role::Host},
+               {Screen::ClientAddress, Role::Client}};
   for (const auto& c : quiet) {
     Flow.ScreenState = c.state;
     Flow.NetRole = c.role;
     Press("xyz");
-    EXPECT_EQ(HistoryCount("ｘｙｚ"), 0) << c.state << "/" << c.role;
+    EXPECT_EQ(HistoryCount("ｘｙｚ"), 0) << static_cast<int>(c.state) << "/" << static_cast<int>(c.role);
   }
   EXPECT_EQ(HP().ChatItems().size(), 4u);
 }
 
 TEST_F(ChatTest, NameEntryOnTheTitleCutsToEightCharacters) {
-  Flow.ScreenState = 0;
-  Flow.NetRole = 0;
+  Flow.ScreenState = Screen::Title;
+  Flow.NetRole = Role::Local;
   HP().ChatSetVisible(true);
   Press("abcdefghij");
   EXPECT_EQ(User.PlayerName, "ａｂｃｄｅｆｇｈ");
@@ -128,7 +132,7 @@ TEST_F(ChatTest, NameEntryOnTheTitleCutsToEightCharacters) {
 
 TEST_F(ChatTest, HostAddressIsTakenAsTypedAndBecomesTheNewest) {
   for (int i = 0; i < kRecentHosts; ++i) Chat.RecentHosts[i] = "h" + std::to_string(i);
-  Flow.ScreenState = 10;
+  Flow.ScreenState = Screen::ClientAddress;
   Net.ChatTag = kChatTagClient;
   Press("192.168.0.3");
   EXPECT_EQ(Net.HostEntered, 1);

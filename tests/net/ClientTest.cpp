@@ -17,7 +17,8 @@ using Strings = std::vector<std::string>;
 
 // What a received line can change.
 struct Snap {
-  int active[3], character[3];
+  int active[3];   // seat kinds as numbers: 0 empty, 1 human here, 2 COM, 3 remote
+  int character[3];
   std::string name[3];
   int ownSlot, lobbyResult;
   std::string agreed;
@@ -26,7 +27,7 @@ struct Snap {
   static Snap Take() {
     Snap s{};
     for (int i = 0; i < 3; ++i) {
-      s.active[i] = Seats.SeatActive[i];
+      s.active[i] = static_cast<int>(Seats.SeatActive[i]);
       s.character[i] = Seats.SeatCharacter[i];
       s.name[i] = Seats.SeatName[i];
     }
@@ -52,13 +53,13 @@ class ClientLinesTest : public NetTest {
  protected:
   void SetUp() override {
     NetTest::SetUp();
-    Flow.ScreenState = 12;
+    Flow.ScreenState = Screen::ClientWaiting;
     Flow.OwnSlot = 1;
     User.PlayerName = "レイン";
     User.PlayerCharacter = 0;
-    Seats.SeatActive[0] = 1;
+    Seats.SeatActive[0] = SeatKind::Human;
     Seats.SeatName[0] = "レイン";
-    Seats.SeatActive[1] = 3;
+    Seats.SeatActive[1] = SeatKind::Remote;
     Seats.SeatCharacter[1] = 4;
     Seats.SeatName[1] = "ヒューイ";
   }
@@ -104,7 +105,7 @@ TEST_F(ClientLinesTest, EachLineChangesExactlyWhatItShould) {
   for (const auto& c : cases) {
     SetUp();
     Flow.OwnSlot = c.ownSlot;
-    if (c.ownSlot == 2) Seats.SeatActive[1] = 1;
+    if (c.ownSlot == 2) Seats.SeatActive[1] = SeatKind::Human;
     Snap want = Snap::Take();
     c.expect(want);
     net::HandleClientLine(c.line);
@@ -152,7 +153,7 @@ TEST_F(FakeServerTest, NoNameMeansNoUserLine) {
 }
 
 TEST_F(FakeServerTest, NewcomersAreGreetedOnceOnTheHostScreen) {
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   Join();
   server->Send("NEW 1");
   ASSERT_TRUE(server->WaitFor("SAY レイン よろしく 0"));
@@ -174,7 +175,7 @@ TEST_F(FakeServerTest, NewcomersAreGreetedOnceOnTheHostScreen) {
   server->Send("SAY2 ミキ よろしく 3");
   ASSERT_TRUE(server->WaitFor("SAY レイン ミキさん、こんにちは! 0"));
   // Away from the host's screen nobody is greeted.
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   server->Send("SAY3 ジョー よろしく 2");
   server->Send("OK sync2");
   ASSERT_TRUE(RunUntil([] { return Net.AgreedPhase == "sync2"; }));
@@ -182,7 +183,7 @@ TEST_F(FakeServerTest, NewcomersAreGreetedOnceOnTheHostScreen) {
 }
 
 TEST_F(FakeServerTest, GameStartedInsideALineHandlerStillGetsItsLines) {
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   Join();
   // The host clicks NEXT just as a newcomer's SAY is being drawn: the game (here its
   // first barrier) runs inside that line's handling and must still get its OK.
@@ -191,7 +192,7 @@ TEST_F(FakeServerTest, GameStartedInsideALineHandlerStillGetsItsLines) {
   handlers.canvasMouseDown = [&](int, int, int, int) {
     // Inside the SAY's handling: the seat is named, the greeting not yet made.
     nested = Seats.SeatName[1] == "ワカ" && Net.Greeted[1] == 0;
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
     AwaitPhase("準備待ち");
     passed = Net.AgreedPhase == "準備待ち";
   };
@@ -211,7 +212,7 @@ TEST_F(FakeServerTest, GameStartedInsideALineHandlerStillGetsItsLines) {
 
 TEST_F(FakeServerTest, BarrierRepeatsEveryFourSecondsUntilItsOwnOk) {
   Join();
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   std::vector<std::int64_t> comTimes;
   server->onLine = [&](const std::string& line) {
     if (line != "COM 投球情報") return;
@@ -230,7 +231,7 @@ TEST_F(FakeServerTest, BarrierRepeatsEveryFourSecondsUntilItsOwnOk) {
 
 TEST_F(FakeServerTest, LaterOkForAnotherPhaseCannotHideTheAwaitedOne) {
   Join();
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   // After a departure the host's resubmission can make the server send "OK OK" right
   // behind the OK a copy is waiting for.
   server->onLine = [&](const std::string& line) {
@@ -243,10 +244,10 @@ TEST_F(FakeServerTest, LaterOkForAnotherPhaseCannotHideTheAwaitedOne) {
 
 TEST_F(FakeServerTest, LostServerEndsTheBarrierAndDropsTheRemoteSeats) {
   Join();
-  Flow.ScreenState = 5;
-  Seats.SeatActive[0] = 1;
-  Seats.SeatActive[1] = 3;
-  Seats.SeatActive[2] = 3;
+  Flow.ScreenState = Screen::Playing;
+  Seats.SeatActive[0] = SeatKind::Human;
+  Seats.SeatActive[1] = SeatKind::Remote;
+  Seats.SeatActive[2] = SeatKind::Remote;
   server->onLine = [&](const std::string& line) {
     if (line == "COM 準備待ち") server->conn->Close();
   };
@@ -256,26 +257,26 @@ TEST_F(FakeServerTest, LostServerEndsTheBarrierAndDropsTheRemoteSeats) {
   ASSERT_EQ(HP().Boxes().size(), 1u);
   EXPECT_EQ(HP().Boxes()[0].text, "サーバーから切断されました");
   EXPECT_EQ(HP().Boxes()[0].title, "Tarvelo 2nd");
-  EXPECT_EQ(Seats.SeatActive[0], 1);
-  EXPECT_EQ(Seats.SeatActive[1], 0);
-  EXPECT_EQ(Seats.SeatActive[2], 0);
+  EXPECT_EQ(Seats.SeatActive[0], SeatKind::Human);
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Empty);
+  EXPECT_EQ(Seats.SeatActive[2], SeatKind::Empty);
   // Later barriers of the same game pass at once.
   AwaitPhase("投球情報");
 }
 
 TEST_F(FakeServerTest, ServerClosingTheLobbyGivesUp) {
   Join();
-  Flow.ScreenState = 12;
-  Seats.SeatActive[1] = 3;
+  Flow.ScreenState = Screen::ClientWaiting;
+  Seats.SeatActive[1] = SeatKind::Remote;
   server->conn->Close();
   ASSERT_TRUE(RunUntil([] { return Net.LobbyResult == 2; }));
-  EXPECT_EQ(Seats.SeatActive[1], 0);
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Empty);
   EXPECT_FALSE(net::ClientOpen());
 }
 
 TEST_F(FakeServerTest, EndlessLineFromTheServerCutsTheConnection) {
   Join();
-  Flow.ScreenState = 12;
+  Flow.ScreenState = Screen::ClientWaiting;
   server->Send("OK first");
   for (int i = 0; i < 10 && net::ClientOpen(); ++i) {
     server->SendBytes(std::string(1000, 'q'));
@@ -290,7 +291,7 @@ TEST_F(FakeServerTest, EndlessLineFromTheServerCutsTheConnection) {
 TEST_F(FakeServerTest, NothingListeningIsReportedAndGivesUp) {
   const int port = listener->LocalPort();
   listener->Close();
-  Flow.ScreenState = 12;
+  Flow.ScreenState = Screen::ClientWaiting;
   net::ConnectClient("127.0.0.1", port);
   ASSERT_TRUE(RunUntil([] { return Net.LobbyResult == 2; }));
   ASSERT_EQ(HP().Boxes().size(), 1u);
@@ -309,12 +310,12 @@ TEST_F(FakeServerTest, ANewConnectionStartsWithAnEmptyBuffer) {
   Join();
   server->Send("NEW 2");
   ASSERT_TRUE(RunUntil([] { return Flow.OwnSlot == 2; }));
-  EXPECT_EQ(Seats.SeatActive[1], 1);
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Human);
 }
 
 TEST_F(FakeServerTest, LinesOfAClosedConnectionAreNotHandled) {
   Join();
-  Flow.ScreenState = 12;
+  Flow.ScreenState = Screen::ClientWaiting;
   server->Send("START");
   CloseClient();   // the user left for the title before the line was looked at
   for (int i = 0; i < 10; ++i) HP().WaitForEvents(20);

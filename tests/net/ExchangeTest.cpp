@@ -36,7 +36,7 @@ class ExchangeTest : public NetTest {
 
 TEST_F(ExchangeTest, HostAndOnePlayerLineForLine) {
   // The host lobby: the server window is open and the host's own game joins it.
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   OpenServerWindow();
   net::HostServer* server = net::OpenServer();
   ASSERT_NE(server, nullptr);
@@ -57,7 +57,7 @@ TEST_F(ExchangeTest, HostAndOnePlayerLineForLine) {
   // NEXT on the host lobby.
   SendLine("START\r\n");
   ASSERT_TRUE(c.WaitFor("START"));
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
 
   c.Send("COM 準備待ち");
   ASSERT_TRUE(RunUntil([&] { return server->Cell(2, net::L_TMP) == "準備待ち"; }));
@@ -86,7 +86,7 @@ TEST_F(ExchangeTest, HostAndOnePlayerLineForLine) {
                          "OK 投球情報",
                      }));
   // The host's copy sees the player in seat 1 and rolls the ball it sent.
-  EXPECT_EQ(Seats.SeatActive[1], 3);
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Remote);
   EXPECT_EQ(Seats.SeatName[1], "ワカ");
   EXPECT_EQ(Seats.SeatCharacter[1], 1);
   EXPECT_EQ(Ball.AimX, 441);
@@ -128,13 +128,13 @@ TEST_F(ExchangeTest, TwoCopiesThroughTheRelayRollTheSameBall) {
     User.PlayerCharacter = 1;
     Net.NetUserName = "ワカ";
     Net.NetCharacter = 1;
-    Flow.ScreenState = 12;
+    Flow.ScreenState = Screen::ClientWaiting;
     net::ConnectClient("127.0.0.1", relay.port);
     if (!RunUntil([] { return Net.LobbyResult == 1; })) ::_exit(4);
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
     AwaitPhase("準備待ち");
     AwaitPhase("投球情報");
-    std::string out = Outcome() + " | " + std::to_string(Flow.OwnSlot) + " " + std::to_string(Seats.SeatActive[0]);
+    std::string out = Outcome() + " | " + std::to_string(Flow.OwnSlot) + " " + std::to_string(static_cast<int>(Seats.SeatActive[0]));
     if (::write(result[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) ::_exit(5);
     ::_exit(0);
   }
@@ -144,9 +144,9 @@ TEST_F(ExchangeTest, TwoCopiesThroughTheRelayRollTheSameBall) {
   net::ConnectClient("127.0.0.1", relay.port);
   ASSERT_TRUE(relay.WaitLog("NAME=レイン"));
   ASSERT_EQ(::write(go[1], "g", 1), 1);
-  ASSERT_TRUE(RunUntil([] { return Seats.SeatActive[1] == 3 && Seats.SeatName[1] == "ワカ"; }));
+  ASSERT_TRUE(RunUntil([] { return Seats.SeatActive[1] == SeatKind::Remote && Seats.SeatName[1] == "ワカ"; }));
   SendLine("START\r\n");
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   AwaitPhase("準備待ち");
   // A forced release far off the canvas: the field holds it at 0, on every copy alike.
   Ball.BallX = 400, Ball.BallY = 400, Ball.AimX = -35, Ball.AimY = 120, Ball.BallHook = -9;

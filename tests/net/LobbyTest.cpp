@@ -40,7 +40,7 @@ struct Partner {
 
 // Throws a straight ball whenever this copy's own player is to aim.
 void AimWhenAsked() {
-  if (Flow.ScreenState == 1 && HP().PendingInputs() == 0) {
+  if (Flow.ScreenState == Screen::Aiming && HP().PendingInputs() == 0) {
     const int x = Ball.BallX, y = Ball.BallY;
     for (int i = 0; i < 3; ++i) HP().QueueCanvasMove(4, 0, x + 7, y + 10 - 5 * i);
     HP().QueueCanvasMove(0, 0, x + 3, 350);
@@ -78,8 +78,8 @@ TEST_F(LobbyTest, PlayerPlaysGameAfterGameAtOneDepthAndLeavesForGood) {
   std::vector<const void*> waits;   // where the START wait stood, lobby first
   bool started = false;
   HP().onIdle = [&] {
-    if (Flow.ScreenState == 10 && HP().PendingInputs() == 0) HP().QueueChatKey(13);   // the address as offered
-    if (Flow.ScreenState == 12 && !started && server.Occupied(2)) {
+    if (Flow.ScreenState == Screen::ClientAddress && HP().PendingInputs() == 0) HP().QueueChatKey(13);   // the address as offered
+    if (Flow.ScreenState == Screen::ClientWaiting && !started && server.Occupied(2)) {
       waits.push_back(StackMark());
       if (static_cast<int>(waits.size()) > kGames) {
         ShowTitle();   // "始めの画面" from the popup menu
@@ -88,7 +88,7 @@ TEST_F(LobbyTest, PlayerPlaysGameAfterGameAtOneDepthAndLeavesForGood) {
       host.peer.Send("START");
       started = true;
     }
-    if (Flow.ScreenState == 5 || Flow.ScreenState == 1) started = false;
+    if (Flow.ScreenState == Screen::Playing || Flow.ScreenState == Screen::Aiming) started = false;
     host.Follow(server, 1, 2);
     AimWhenAsked();
   };
@@ -98,7 +98,7 @@ TEST_F(LobbyTest, PlayerPlaysGameAfterGameAtOneDepthAndLeavesForGood) {
   ASSERT_EQ(static_cast<int>(waits.size()), kGames + 1);
   for (const void* w : waits) EXPECT_EQ(w, waits[0]) << "the waits must not nest deeper game by game";
   EXPECT_EQ(Chat.RecentHosts[0], "127.0.0.1");
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_EQ(Flow.OwnSlot, 2);
   EXPECT_FALSE(net::ClientOpen());
 
@@ -106,7 +106,7 @@ TEST_F(LobbyTest, PlayerPlaysGameAfterGameAtOneDepthAndLeavesForGood) {
   ASSERT_TRUE(RunUntil([&] { return !server.Occupied(2); }));
   host.peer.Send("START");
   for (int i = 0; i < 10; ++i) HP().WaitForEvents(20);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_EQ(Net.LobbyResult, 0);
 }
 
@@ -120,13 +120,13 @@ TEST_F(LobbyTest, HostStartsGameAfterGameAtOneDepthAndBackClosesEverything) {
   HP().onIdle = [&] {
     net::HostServer* server = net::OpenServer();
     if (!server) return;
-    if (Flow.ScreenState == 6 && !guest.peer.conn) guest.peer.Connect(server->Port());
+    if (Flow.ScreenState == Screen::HostLobby && !guest.peer.conn) guest.peer.Connect(server->Port());
     if (!introduced && !guest.peer.lines.empty()) {
       guest.peer.Send("USER ワカ 1");
       guest.peer.Send("SAY ワカ よろしく 1");
       introduced = true;
     }
-    if (Flow.ScreenState == 6 && !clicked && server->Cell(1, net::L_MSG) == "ワカさん、こんにちは!" &&
+    if (Flow.ScreenState == Screen::HostLobby && !clicked && server->Cell(1, net::L_MSG) == "ワカさん、こんにちは!" &&
         HP().PendingInputs() == 0) {
       waits.push_back(StackMark());
       // NEXT, or BACK once enough games are played.
@@ -134,7 +134,7 @@ TEST_F(LobbyTest, HostStartsGameAfterGameAtOneDepthAndBackClosesEverything) {
       HP().QueueCanvasDown(1, 0, x, 400);
       clicked = true;
     }
-    if (Flow.ScreenState == 5 || Flow.ScreenState == 1) clicked = false;
+    if (Flow.ScreenState == Screen::Playing || Flow.ScreenState == Screen::Aiming) clicked = false;
     if (server->Occupied(2)) guest.Follow(*server, 2, 1);
     AimWhenAsked();
   };
@@ -143,7 +143,7 @@ TEST_F(LobbyTest, HostStartsGameAfterGameAtOneDepthAndBackClosesEverything) {
 
   ASSERT_EQ(static_cast<int>(waits.size()), kGames + 1);
   for (const void* w : waits) EXPECT_EQ(w, waits[0]) << "the waits must not nest deeper game by game";
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_EQ(net::OpenServer(), nullptr);
   EXPECT_FALSE(net::ClientOpen());
   ASSERT_TRUE(guest.peer.WaitGone());
@@ -165,17 +165,17 @@ TEST_F(LobbyTest, PlayerFinishesTheGameAloneWhenTheServerGoesAndThenReturnsToThe
   ASSERT_TRUE(host.peer.Join(server->Port()));
   bool started = false;
   HP().onIdle = [&] {
-    if (Flow.ScreenState == 10 && HP().PendingInputs() == 0) HP().QueueChatKey(13);
+    if (Flow.ScreenState == Screen::ClientAddress && HP().PendingInputs() == 0) HP().QueueChatKey(13);
     if (!server) {
       AimWhenAsked();
       return;
     }
-    if (Flow.ScreenState == 12 && !started && server->Occupied(2)) {
+    if (Flow.ScreenState == Screen::ClientWaiting && !started && server->Occupied(2)) {
       host.peer.Send("START");
       started = true;
     }
     // The host's machine goes away in the middle of the third frame.
-    if (Flow.ScreenState == 1 && Frames.ScoringFrame >= 2) {
+    if (Flow.ScreenState == Screen::Aiming && Frames.ScoringFrame >= 2) {
       server->Shut();
       server.reset();
       return;
@@ -187,8 +187,8 @@ TEST_F(LobbyTest, PlayerFinishesTheGameAloneWhenTheServerGoesAndThenReturnsToThe
   ShowClientLobby();
   HP().onIdle = nullptr;
   EXPECT_EQ(User.GamesPlayed, gamesBefore + 1) << "the game is played to its end";
-  EXPECT_EQ(Seats.SeatActive[0], 0);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Seats.SeatActive[0], SeatKind::Empty);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   ASSERT_EQ(HP().Boxes().size(), 1u);
   EXPECT_EQ(HP().Boxes()[0].text, "サーバーから切断されました");
 }
@@ -196,7 +196,7 @@ TEST_F(LobbyTest, PlayerFinishesTheGameAloneWhenTheServerGoesAndThenReturnsToThe
 TEST_F(LobbyTest, EmptyAddressAsksAgainAndBackLeaves) {
   int asked = 0;
   HP().onIdle = [&] {
-    if (Flow.ScreenState != 10 || HP().PendingInputs() != 0) return;
+    if (Flow.ScreenState != Screen::ClientAddress || HP().PendingInputs() != 0) return;
     if (asked == 0) {
       HP().ChatSetText("");
       HP().QueueCanvasDown(1, 0, 340, 400);   // NEXT with nothing entered
@@ -207,7 +207,7 @@ TEST_F(LobbyTest, EmptyAddressAsksAgainAndBackLeaves) {
   };
   ShowClientLobby();
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_FALSE(net::ClientOpen());
   EXPECT_EQ(Net.ChatTag, "");
 }

@@ -292,7 +292,7 @@ TEST_F(ServerWindowTest, PortInUseIsReportedAndNothingIsAccepted) {
 }
 
 TEST_F(ServerWindowTest, PlayersJoinOnlyWhileTheHostIsOnALobbyScreen) {
-  Flow.ScreenState = 5;   // a game is running
+  Flow.ScreenState = Screen::Playing;   // a game is running
   OpenServerWindow();
   const int port = net::ServerListenPort();
   WirePeer late;
@@ -300,7 +300,7 @@ TEST_F(ServerWindowTest, PlayersJoinOnlyWhileTheHostIsOnALobbyScreen) {
   ASSERT_TRUE(late.WaitGone());
   EXPECT_TRUE(late.lines.empty());
 
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   WirePeer guest;
   ASSERT_TRUE(guest.Join(port));
   plat::HeadlessServerWindow* w = HP().OpenServerWindow();
@@ -316,7 +316,7 @@ TEST_F(ServerWindowTest, PlayersJoinOnlyWhileTheHostIsOnALobbyScreen) {
 }
 
 TEST_F(ServerWindowTest, HostsOwnClientResubmitsItsPhaseWhenAPlayerLeaves) {
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   OpenServerWindow();
   const int port = net::ServerListenPort();
   net::ConnectClient("127.0.0.1", port);    // the host's own game: slot 1
@@ -324,7 +324,7 @@ TEST_F(ServerWindowTest, HostsOwnClientResubmitsItsPhaseWhenAPlayerLeaves) {
   WirePeer two, three;
   ASSERT_TRUE(two.Join(port));
   ASSERT_TRUE(three.Join(port));
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   SendLine("COM 準備待ち\r\n");
   three.Send("COM 準備待ち");
   net::HostServer* server = net::OpenServer();
@@ -338,7 +338,7 @@ TEST_F(ServerWindowTest, HostsOwnClientResubmitsItsPhaseWhenAPlayerLeaves) {
 }
 
 TEST_F(ServerWindowTest, DepartureLetsTheHostGreetTheNextPlayerInThatSlot) {
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   Net.Greeted[1] = 1;
   OpenServerWindow();
   const int port = net::ServerListenPort();

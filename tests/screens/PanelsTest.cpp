@@ -26,7 +26,7 @@ class PanelsTest : public ScreenTest {
     InitGameData();
     SoundChecks = SoundMenuChecks{};
     for (int c = 0; c < 17; ++c) Fill(Pics.Pic_Etc, 377, 15 * c, 11, 15, SheetGlyphColour(c));
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
   }
 
   static void MakeFile(const std::string& relative) {
@@ -109,14 +109,14 @@ TEST_F(PanelsTest, NothingIsDrawnOnTheTitleOrForSeatsBeyondTheThird) {
   Fill(Pics.BACK_Moto, 0, 0, kCanvasW, kCanvasH, Rgb(40, 40, 40));
   const Surface before = BackImage();
   SetBackPersistent(false);
-  Flow.ScreenState = 0;
+  Flow.ScreenState = Screen::Title;
   DrawSheetMark(0, 3, 0, 7);
   EXPECT_TRUE(BackPersistent()) << "the sheet always goes back to persistent drawing";
   ShowFaceLeft(3, 0);
   ShowFaceRight(3, 0);
   EXPECT_FALSE(BoxVisible(Box::Face));
   EXPECT_FALSE(BoxVisible(Box::Face2));
-  Flow.ScreenState = 5;
+  Flow.ScreenState = Screen::Playing;
   ShowSeatName("ab", 3);
   ShowScoreLabel("ab", 3);
   ShowSpeech("ab", 3);
@@ -240,7 +240,7 @@ TEST_F(PanelsTest, SpeechOutsidePlayIsPlainYellowWithAShadowAndSilent) {
   MakeFile("Tav_Wave/TAV_W10.wav");
   Fill(Pics.Pic_Font, 16 * 6, 0, 15, 15, Rgb(255, 255, 0));   // colour 6
   Fill(Pics.Pic_Font, 16 * 1, 0, 15, 15, Rgb(0, 0, 255));     // colour 1, the shadow
-  Flow.ScreenState = 3;
+  Flow.ScreenState = Screen::Select;
   ShowSpeech("ab", 2);
   EXPECT_TRUE(HP().Sounds().empty());
   EXPECT_EQ(BackImage().At(144 - 16 + 2, 101 + 246 + 2), Rgb(255, 255, 0));

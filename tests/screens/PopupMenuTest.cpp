@@ -17,7 +17,7 @@ class PopupMenuTest : public ScreenTest {
     InitGameData();
     SoundChecks = SoundMenuChecks{};
     SetIpDetailsEnabled(true);
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
   }
   void TearDown() override { SetIpDetailsEnabled(true); }
 
@@ -92,7 +92,7 @@ TEST_F(PopupMenuTest, ClearingTheAverageRedrawsOnlyOnTheTitle) {
   EXPECT_EQ(User.BestScore, 201);
   EXPECT_EQ(BackImage().px, before.px) << "during a game only the values change";
 
-  Flow.ScreenState = 0;
+  Flow.ScreenState = Screen::Title;
   User.AverageSum = 1500;
   User.AverageGames = 10;
   Choose("平均点クリア");
@@ -109,13 +109,13 @@ TEST_F(PopupMenuTest, DocumentsOpenFromTheProgramFolder) {
 TEST_F(PopupMenuTest, DisabledIpDetailsCannotBeChosen) {
   SetIpDetailsEnabled(false);
   Choose("IP詳細");
-  EXPECT_EQ(Flow.ScreenState, 5);
+  EXPECT_EQ(Flow.ScreenState, Screen::Playing);
   EXPECT_TRUE(HP().OpenedDocuments().empty());
 }
 
 TEST_F(PopupMenuTest, FirstScreenAbandonsTheGame) {
   Choose("始めの画面");
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
 }
 
 TEST_F(PopupMenuTest, ScreenSwitchTogglesFullScreen) {

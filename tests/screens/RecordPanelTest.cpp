@@ -14,7 +14,7 @@ class RecordPanelTest : public ScreenTest {
     ScreenTest::SetUp();
     InitGameData();
     for (int r = 0; r < kRosterSize; ++r) Roster.RosterState[r] = 0;
-    Flow.ScreenState = 0;
+    Flow.ScreenState = Screen::Title;
   }
 
   // The text drawn with reference point (x, y), alignment and size, read back from the
@@ -139,7 +139,7 @@ TEST_F(RecordPanelTest, RankingShortensLongNamesInTheTableItself) {
   TopTen.HighScoreScore[3] = 95;
   Fill(Pics.Pic_Etc, 389, 198, 116, 33, kWhite);   // the button's frame cell is white inside
   ShowRanking();
-  EXPECT_EQ(Flow.ScreenState, 4);
+  EXPECT_EQ(Flow.ScreenState, Screen::Ranking);
   EXPECT_EQ(Flow.ButtonX[0], 400);
   EXPECT_EQ(TopTen.HighScoreName[3], "ａｂｃｄｅｆｇｈ");
   EXPECT_EQ(ReadLine(BackImage(), 370, 125 + 75, 8, 15, 15), "ａｂｃｄｅｆｇｈ");

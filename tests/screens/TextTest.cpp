@@ -103,7 +103,7 @@ class TalkingTextTest : public TextTest {
     Fill(Pics.Pic_FACE, 0, 77 * 2, 81, 77, Rgb(255, 0, 0));
     Fill(Pics.Pic_FACE, 81, 77 * 2, 81, 77, Rgb(0, 0, 255));
     Fill(Pics.Pic_FACE, 324, 77 * 2, 81, 77, kBlack);   // the mask: face everywhere
-    Flow.ScreenState = 5;
+    Flow.ScreenState = Screen::Playing;
     Flow.TalkingCharacter = 2;
     // Each letter lets one event run: a mouse move then notes what the boxes show.
     HP().SetInputsPerCall(1);

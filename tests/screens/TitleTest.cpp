@@ -52,7 +52,7 @@ class TitleTest : public ScreenTest {
 };
 
 TEST_F(TitleTest, ShowTitleEmptiesTheSeatsAndSetsTheHitRows) {
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_EQ(Flow.TurnSeat, -1);
   EXPECT_EQ(Flow.LastMenuHighlight, -1);
   EXPECT_EQ(Flow.MenuTop[7], 115 + 39 * 7);
@@ -129,11 +129,11 @@ TEST_F(TitleTest, NameBoxClickOpensTheEntry) {
 TEST_F(TitleTest, MenuItemsSetTheGameKindAndStartTheirScreens) {
   for (int item = 0; item <= 2; ++item) {
     ShowTitle();
-    Flow.NetRole = 2;
+    Flow.NetRole = Role::Host;
     HP().ClearSounds();
     ClickAt(400, 116 + 39 * item);
-    EXPECT_EQ(Flow.GameKind, item);
-    EXPECT_EQ(Flow.NetRole, 0);
+    EXPECT_EQ(static_cast<int>(Flow.GameKind), item);
+    EXPECT_EQ(Flow.NetRole, Role::Local);
     ASSERT_FALSE(HP().Sounds().empty());
     EXPECT_EQ(SoundNames().front(), "TAV_W06.wav");
   }
@@ -141,21 +141,21 @@ TEST_F(TitleTest, MenuItemsSetTheGameKindAndStartTheirScreens) {
 
 TEST_F(TitleTest, RankingOpensAndItsOkButtonEndsBefore421) {
   ClickAt(400, 116 + 39 * 5);
-  EXPECT_EQ(Flow.GameKind, 4);
-  EXPECT_EQ(Flow.ScreenState, 4);
+  EXPECT_EQ(Flow.GameKind, GameMode::Ranking);
+  EXPECT_EQ(Flow.ScreenState, Screen::Ranking);
   BackMouseDown(1, 0, 450, 421);
-  EXPECT_EQ(Flow.ScreenState, 4);
+  EXPECT_EQ(Flow.ScreenState, Screen::Ranking);
   BackMouseDown(1, 0, 400, 400);
-  EXPECT_EQ(Flow.ScreenState, 4);
+  EXPECT_EQ(Flow.ScreenState, Screen::Ranking);
   BackMouseDown(2, 0, 450, 420);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
 }
 
 TEST_F(TitleTest, OptionOpensThePopupMenuAndForgetsTheHover) {
   ClickAt(400, 116 + 39 * 6);
   EXPECT_EQ(HP().Menus().size(), 1u);
   EXPECT_EQ(Flow.HoverItem, -1);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
 }
 
 TEST_F(TitleTest, ClientItemListsTheRecentHostsSorted) {
@@ -164,12 +164,12 @@ TEST_F(TitleTest, ClientItemListsTheRecentHostsSorted) {
   // The lobby waits for an address; the player gives up with BACK.
   HP().SetDeadlineMs(60000);
   HP().onIdle = [] {
-    if (Flow.ScreenState == 10) BackMouseDown(1, 0, 500, 400);
+    if (Flow.ScreenState == Screen::ClientAddress) BackMouseDown(1, 0, 500, 400);
   };
   ClickAt(400, 116 + 39 * 4);
   HP().onIdle = nullptr;
   EXPECT_EQ(HP().ChatItems(), (std::vector<std::string>{"a.example", "b.example"}));
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_EQ(SoundNames().front(), "TAV_W06.wav");
 }
 
@@ -184,13 +184,13 @@ TEST_F(TitleTest, ExitWaitsSavesAndEnds) {
 TEST_F(TitleTest, ClickWithoutAMoveActsOnTheLastHover) {
   Flow.HoverItem = -1;
   BackMouseDown(1, 0, 400, 116 + 39 * 5);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
   EXPECT_TRUE(HP().Sounds().empty());
 }
 
 TEST_F(TitleTest, ClientAddressScreenNextRemembersTheHostAndBackLeaves) {
   for (int i = 0; i < 6; ++i) Chat.RecentHosts[i] = "h" + std::to_string(i);
-  Flow.ScreenState = 10;
+  Flow.ScreenState = Screen::ClientAddress;
   HP().ChatSetText("192.168.0.9");
   BackMouseDown(1, 0, 340, 400);
   EXPECT_EQ(Net.HostEntered, 1);
@@ -200,19 +200,19 @@ TEST_F(TitleTest, ClientAddressScreenNextRemembersTheHostAndBackLeaves) {
   BackMouseDown(1, 0, 10, 10);   // anywhere: only the click sound
   EXPECT_EQ(SoundNames(), (std::vector<std::string>{"TAV_W05.wav", "TAV_W05.wav"}));
   BackMouseDown(1, 0, 500, 400);
-  EXPECT_EQ(Flow.ScreenState, 0);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
 }
 
 TEST_F(TitleTest, HostLobbyAndResultsBackButtonsReturnToTheTitle) {
-  for (int state : {6, 7}) {
+  for (Screen state : {Screen::HostLobby, Screen::Results}) {
     Flow.ScreenState = state;
     BackMouseDown(1, 0, 500, 391);
-    EXPECT_EQ(Flow.ScreenState, 0) << state;
+    EXPECT_EQ(Flow.ScreenState, Screen::Title) << static_cast<int>(state);
   }
 }
 
 TEST_F(TitleTest, ButtonBarFramesTheHoveredButtonRed) {
-  Flow.ScreenState = 6;
+  Flow.ScreenState = Screen::HostLobby;
   BackMouseMove(0, 0, 340, 400);
   EXPECT_EQ(VisibleFrame().At(340, 389), kRed);
   EXPECT_EQ(VisibleFrame().At(460, 389), kGrey);
@@ -221,7 +221,7 @@ TEST_F(TitleTest, ButtonBarFramesTheHoveredButtonRed) {
   BackMouseMove(0, 0, 460, 421);
   EXPECT_EQ(VisibleFrame().At(340, 389), kGrey);
   EXPECT_EQ(VisibleFrame().At(460, 389), kRed);
-  Flow.ScreenState = 9;            // a screen being drawn ignores the mouse
+  Flow.ScreenState = Screen::Composing;            // a screen being drawn ignores the mouse
   BackMouseMove(0, 0, 340, 400);
   EXPECT_EQ(VisibleFrame().At(460, 389), kRed);
 }

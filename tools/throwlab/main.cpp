@@ -178,7 +178,7 @@ std::string DoCom(const JsonValue& in) {
   ResetAllState();
   SetUpRack();
   SetStanding(Rack, standing);
-  ComThrow t = ComputeComThrow(ballX, k, roster, frame, Rack, 1, habits);
+  ComThrow t = ComputeComThrow(ballX, k, roster, frame, Rack, GameMode::Money, habits);
   return "{\"aim_x\":" + Num(t.aimX) + ",\"hook\":" + Num(t.hook) + "}";
 }
 
