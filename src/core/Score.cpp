@@ -305,25 +305,39 @@ bool PlayFrame(int s, int j, GameMode gameKind, const BallThrower& throwBall, Sc
 
 }  // namespace
 
+bool PlayTurns(GameMode gameKind, TurnPlayer& player) {
+  auto occupied = [](int s) { return Seats.SeatActive[s] != SeatKind::Empty; };
+  for (int j = 1; j <= 10; ++j) {
+    player.FrameStarts(j);
+    for (int s = 0; s <= 2; ++s) {
+      player.SeatComes(s);
+      Flow.TurnSeat = s;
+      if (!occupied(s)) continue;
+      Cells.BallCell = Roster.RosterBall[std::clamp(Seats.SeatCharacter[s], 0, kRosterSize - 1)];
+      if (!player.PlayFrame(s, j)) return false;
+      if (j == 10 && gameKind != GameMode::Challenge && Frames.BonusPending[s] == 0 && occupied(s)) {
+        Frames.BonusPending[s] = 1;
+        if (!player.PlayFrame(s, 11)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool PlayScoredGame(GameMode gameKind, const BallThrower& throwBall, ScoreSink& sink) {
   SetUpRack();
   for (int s = 0; s < kSeatSlots; ++s) {
     if (gameKind == GameMode::Challenge && Seats.SeatActive[s] != SeatKind::Empty) Seats.ChallengeAlive[s] = 1;
   }
   ClearFrameTable();
-  for (int j = 1; j <= 10; ++j) {
-    for (int s = 0; s <= 2; ++s) {
-      if (Seats.SeatActive[s] == SeatKind::Empty) continue;
-      Flow.TurnSeat = s;
-      Cells.BallCell = Roster.RosterBall[std::clamp(Seats.SeatCharacter[s], 0, kRosterSize - 1)];
-      if (!PlayFrame(s, j, gameKind, throwBall, sink)) return false;
-      if (j == 10 && gameKind != GameMode::Challenge && Frames.BonusPending[s] == 0) {
-        Frames.BonusPending[s] = 1;
-        if (!PlayFrame(s, 11, gameKind, throwBall, sink)) return false;
-      }
-    }
-  }
-  return true;
+  struct Quiet final : TurnPlayer {
+    GameMode kind;
+    const BallThrower& thrower;
+    ScoreSink& sink;
+    Quiet(GameMode k, const BallThrower& t, ScoreSink& s) : kind(k), thrower(t), sink(s) {}
+    bool PlayFrame(int s, int j) override { return ::PlayFrame(s, j, kind, thrower, sink); }
+  } quiet(gameKind, throwBall, sink);
+  return PlayTurns(gameKind, quiet);
 }
 
 std::string ScoreCounts(const std::vector<int>& counts, bool challenge, ScoreSink& sink) {

@@ -100,6 +100,25 @@ void SweepDeck(int s, int j, int k, GameMode gameKind);
 // game at this ball, unrecorded.
 using BallThrower = std::function<bool(int s, int j, int k)>;
 
+// The order of turns of a game, the same for the game on screen and the games played
+// without a window: frame by frame (1..10), seat by seat (0..2); each seat plays its whole
+// tenth frame and then, outside the challenge, its bonus balls (frame index 11, once:
+// BonusPending) before the next seat's tenth. TurnSeat follows the seats, empty ones too;
+// an empty seat is passed over, and so is a seat that empties during its tenth frame (a
+// player who left). BallCell is the ball of the seat's character.
+class TurnPlayer {
+ public:
+  virtual ~TurnPlayer() = default;
+  // Before each frame's first seat.
+  virtual void FrameStarts(int /*j*/) {}
+  // Each seat as its turn comes in frames 1..10, an empty one too, before its frame.
+  virtual void SeatComes(int /*s*/) {}
+  // The balls of seat s in frame index j (11: the bonus balls); false ends the game.
+  virtual bool PlayFrame(int s, int j) = 0;
+};
+// Plays the turns of a game in order; false when the player ended the game early.
+bool PlayTurns(GameMode gameKind, TurnPlayer& player);
+
 // Plays a whole game for the occupied seats (SeatActive not 0) with the rules above:
 // clears the frame table, racks the pins, seat by seat and frame by frame, each seat's
 // whole tenth frame with its bonus balls before the next seat's. Leaves the frame

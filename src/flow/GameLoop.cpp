@@ -267,23 +267,22 @@ void PlayGame() {
   ShowSeatPlates();
   ClearFrameTable();
 
-  for (int j = 1; j <= 10; ++j) {
-    if (Occupied(2)) PlayMusic(kTuneGame);
-    for (int s = 0; s < 3; ++s) {
-      ShowBox(Box::Face, false);
-      Flow.TurnSeat = s;
-      if (!Occupied(s)) continue;
-      Cells.BallCell = Roster.RosterBall[Seats.SeatCharacter[s]];
-      if (Left(game)) return;
-      ShowSeatName(Seats.SeatName[s], s);
-      if (!PlayFrame(game, s, j)) return;
-      // Each seat plays its whole tenth frame, bonus balls included, before the next.
-      if (j == 10 && Flow.GameKind != GameMode::Challenge && Frames.BonusPending[s] == 0 && Occupied(s)) {
-        Frames.BonusPending[s] = 1;
-        if (!PlayFrame(game, s, 11)) return;
-      }
+  struct OnScreen final : TurnPlayer {
+    int game;
+    explicit OnScreen(int g) : game(g) {}
+    void FrameStarts(int) override {
+      if (Occupied(2)) PlayMusic(kTuneGame);
     }
-  }
-  if (Left(game)) return;
+    void SeatComes(int) override { ShowBox(Box::Face, false); }
+    bool PlayFrame(int s, int j) override {
+      // The bonus balls follow the tenth frame at once, under the name already shown.
+      if (j <= 10) {
+        if (Left(game)) return false;
+        ShowSeatName(Seats.SeatName[s], s);
+      }
+      return ::PlayFrame(game, s, j);
+    }
+  } onScreen(game);
+  if (!PlayTurns(Flow.GameKind, onScreen) || Left(game)) return;
   EndGame();
 }
