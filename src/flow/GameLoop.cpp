@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kSeatStep = 123;
-
 // Every game gets its own number. A game that finds another one started meanwhile
 // (the user went back to the title and began a new game from there while this one
 // was waiting) has been left as surely as one that finds the title up.
@@ -42,10 +40,6 @@ bool Occupied(int s) { return Seats.SeatActive[s] != SeatKind::Empty; }
 bool NetGame() { return Flow.NetRole != Role::Local; }
 
 void DrawLanePicture() { Blt(Back(), 300, 3, 295, 422, Pics.Pic_LANE, 0, 0, Rop::SrcCopy); }
-
-void DrawBlankPanels() {
-  for (int s = 0; s < 3; ++s) Blt(Back(), 3, 3 + kSeatStep * s, 292, 117, Pics.Pic_Etc, 0, 298, Rop::SrcCopy);
-}
 
 void ShowSeatPlates() {
   for (int s = 0; s < 3; ++s) {
@@ -231,7 +225,7 @@ void StartGame() {
   Flow.ScreenState = Screen::Playing;
 
   DrawLanePicture();
-  DrawBlankPanels();
+  ClearSeatPanels();
   if (Flow.NetRole == Role::Local) {
     // In network games the lobby has filled the seats.
     for (int s = 0; s < 3; ++s) {
@@ -245,7 +239,7 @@ void StartGame() {
   }
   DrawLanePicture();
   Blt(Back(), 0, 0, 298, 369, Pics.PIC_D_LEFT, 0, 0, Rop::SrcCopy);
-  DrawBlankPanels();
+  ClearSeatPanels();
   ShowSeatPlates();
   RefreshBack();
   PlayGame();
@@ -253,7 +247,7 @@ void StartGame() {
 
 void PlayGame() {
   const int game = ++gGameNumber;
-  DrawBlankPanels();
+  ClearSeatPanels();
   Flow.ScreenState = Screen::Playing;
   Flow.SeatCount = 0;
   for (int s = 0; s < 3; ++s)

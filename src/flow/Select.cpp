@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kSeatStep = 123;
-
 bool StoryMode() { return Flow.GameKind == GameMode::Money; }
 
 // Empties seat s's panel: portrait well and text well back to their clean look.

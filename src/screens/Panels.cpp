@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kSeatStep = 123;
-
 bool IsSeat(int seat) { return seat >= 0 && seat <= 2; }
 
 // Score-sheet glyph cells of the sheet's glyph column.
@@ -61,6 +59,15 @@ bool InPlayOrLobby(Screen state) {
 }
 
 }  // namespace
+
+void ClearSeatPanels() {
+  for (int s = 0; s < 3; ++s) Blt(Back(), 3, 3 + kSeatStep * s, 292, 117, Pics.Pic_Etc, 0, 298, Rop::SrcCopy);
+}
+
+void DrawRightPanel() {
+  Blt(Back(), 298, 0, 300, 428, Pics.Pic_D_Face, 0, 0, Rop::SrcCopy);
+  Blt(Back(), 370, 14, 163, 92, Pics.BACK_Moto, 370, 14, Rop::SrcCopy);
+}
 
 void ShowMarker(int seat, int character, int lit) {
   const int y = 6 + kSeatStep * seat;

@@ -6,6 +6,14 @@
 
 #include <string>
 
+// Seat s owns the panel band from canvas y 3 + kSeatStep * s.
+inline constexpr int kSeatStep = 123;
+
+// The three seat panels, empty.
+void ClearSeatPanels();
+// The right half's plain background with the title's emblem: lobbies, results, ranking.
+void DrawRightPanel();
+
 // Marker icon of a seat: character 99 gives the blank marker, otherwise the
 // character's roster icon, in colour when lit is non-zero and grey when it is zero.
 void ShowMarker(int seat, int character, int lit);

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "screens/Buttons.h"
 #include "screens/Canvas.h"
+#include "screens/Panels.h"
 #include "screens/Sheets.h"
 #include "screens/Text.h"
 
@@ -93,8 +94,7 @@ void ShowRanking() {
   plat::P().ChatSetVisible(false);
   Flow.ScreenState = Screen::Composing;
 
-  Blt(Back(), 298, 0, 300, 428, Pics.Pic_D_Face, 0, 0, Rop::SrcCopy);
-  Blt(Back(), 370, 14, 163, 92, Pics.BACK_Moto, 370, 14, Rop::SrcCopy);
+  DrawRightPanel();
 
   for (int r = 0; r < kTopTen; ++r) {
     const int colour = r == 0 ? 18 : r <= 3 ? 26 : r <= 6 ? 24 : 27;

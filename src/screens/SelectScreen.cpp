@@ -7,12 +7,12 @@
 
 #include "common/State.h"
 #include "screens/Canvas.h"
+#include "screens/Panels.h"
 #include "screens/Sheets.h"
 #include "screens/Text.h"
 
 namespace {
 
-constexpr int kSeatStep = 123;
 constexpr int kMaskColumn = 4;
 
 bool StoryMode() { return Flow.GameKind == GameMode::Money; }
