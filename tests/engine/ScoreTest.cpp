@@ -90,6 +90,33 @@ TEST_F(ScoreTest, StrikeInFrameNineWaitsForTheBonusPass) {
   EXPECT_EQ(log.marks.back(), (SheetLog::MarkCall{0, 11, 3, 80, 11}));
 }
 
+// What the sheet shows between balls: a frame's running total appears in the totals pass
+// of the frame that completes its bonus, never earlier (a spare or strike drawn at once
+// would show the wrong number until the next frame corrected it).
+TEST_F(ScoreTest, RunningTotalsWaitForTheirBonusBalls) {
+  using Totals = std::vector<std::pair<int, int>>;   // (frame, total) drawn in one pass
+  struct Case {
+    const char* name;
+    std::vector<int> balls;
+    std::vector<Totals> passes;   // the running totals each pass draws, passes 1, 2, 3
+  } cases[] = {
+      {"open frames show at once", {3, 4, 5, 2, 1, 1}, {{{1, 7}}, {{1, 7}, {2, 14}}, {{1, 7}, {2, 14}, {3, 16}}}},
+      {"a spare waits for the next frame", {7, 3, 5, 2, 1, 1}, {{}, {{1, 15}, {2, 22}}, {{1, 15}, {2, 22}, {3, 24}}}},
+      {"a strike waits for two balls", {10, 3, 4, 1, 1}, {{}, {{1, 17}, {2, 24}}, {{1, 17}, {2, 24}, {3, 26}}}},
+      {"two strikes wait for the third frame", {10, 10, 4, 2}, {{}, {}, {{1, 24}, {2, 40}, {3, 46}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetLog log;
+    ASSERT_EQ(ScoreCounts(c.balls, false, log), "");
+    std::vector<Totals> passes(c.passes.size());
+    for (const SheetLog::MarkCall& m : log.marks)
+      if (m.kind == 2 && m.column >= 1 && m.column <= static_cast<int>(passes.size()))
+        passes[m.column - 1].push_back({m.scoringFrame, m.value});
+    EXPECT_EQ(passes, c.passes);
+  }
+}
+
 TEST_F(ScoreTest, GutterAndMissAnnouncements) {
   SheetLog log;
   ASSERT_EQ(ScoreCounts({0, 0}, false, log), "");

@@ -1,13 +1,18 @@
-// Real loopback TCP through the headless platform: what the line protocol and the
-// host server rely on (any split of the stream, close and error events, refused
-// requests).
+// Real loopback TCP through both socket implementations, the headless platform's (tests,
+// tools) and Qt Network's (the game on the desktop): what the line protocol and the host
+// server rely on (any split of the stream, close and error events, refused requests,
+// handlers that destroy their own connection).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/qt/QtSockets.h"
 #include "support/Headless.h"
 
 namespace {
@@ -15,9 +20,40 @@ namespace {
 using plat::TcpConnection;
 using plat::TcpListener;
 
+// One socket implementation and the event loop that delivers its events.
+struct Sockets {
+  const char* name;
+  std::function<std::unique_ptr<TcpConnection>()> newClient;
+  std::function<std::unique_ptr<TcpListener>()> newListener;
+  std::function<void(int ms)> waitForEvents;
+};
+
+QCoreApplication& QtApp() {
+  static int argc = 1;
+  static char arg0[] = "test_platform";
+  static char* argv[] = {arg0, nullptr};
+  static QCoreApplication app(argc, argv);
+  return app;
+}
+
+const Sockets kHeadless{"headless", [] { return HP().NewClient(); }, [] { return HP().NewListener(); },
+                        [](int ms) { HP().WaitForEvents(ms); }};
+const Sockets kQt{"qt", [] { return std::make_unique<plat::QtConnection>(); },
+                  [] { return std::make_unique<plat::QtListener>(); },
+                  [](int ms) {
+                    QtApp();
+                    QTimer limit;   // bounds the wait, as the game's own wait does
+                    limit.setSingleShot(true);
+                    QObject::connect(&limit, &QTimer::timeout, [] {});
+                    limit.start(ms);
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+                  }};
+
+const Sockets* gSockets = &kHeadless;
+
 // Runs the event loop until done() or a generous number of steps.
 bool RunUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) HP().WaitForEvents(20);
+  for (int i = 0; i < 500 && !done(); ++i) gSockets->waitForEvents(20);
   return done();
 }
 
@@ -38,22 +74,26 @@ struct Peer {
   }
 };
 
-class Loopback : public ::testing::Test {
+class Loopback : public ::testing::TestWithParam<const Sockets*> {
  protected:
   void SetUp() override {
-    listener = HP().NewListener();
+    gSockets = GetParam();
+    if (gSockets == &kQt) QtApp();
+    listener = gSockets->newListener();
     ASSERT_TRUE(listener->Listen(0));
     port = listener->LocalPort();
     ASSERT_GT(port, 0);
   }
+  void TearDown() override { gSockets = &kHeadless; }
+  bool Headless() const { return GetParam() == &kHeadless; }
   std::unique_ptr<TcpListener> listener;
   int port = 0;
 };
 
-TEST_F(Loopback, RoundTripSurvivesAnySplitOfTheStream) {
+TEST_P(Loopback, RoundTripSurvivesAnySplitOfTheStream) {
   Peer server, client;
   listener->onConnectionRequest = [&] { server.Attach(listener->Accept()); };
-  client.Attach(HP().NewClient());
+  client.Attach(gSockets->newClient());
   EXPECT_FALSE(client.conn->IsConnected());
   EXPECT_FALSE(client.conn->Send("early"));
   client.conn->Connect("127.0.0.1", port);
@@ -62,15 +102,18 @@ TEST_F(Loopback, RoundTripSurvivesAnySplitOfTheStream) {
   EXPECT_EQ(server.conn->RemoteIp(), "127.0.0.1");
   EXPECT_GT(server.conn->RemotePort(), 0);
 
-  HP().SetSocketReadChunk(3);
+  // The headless platform can cut what arrives into pieces of three bytes.
+  if (Headless()) HP().SetSocketReadChunk(3);
   std::string sjis = "SAY1 \x96\xBC\x91\x4F \x82\xB1\x82\xF1\r\n";  // raw bytes pass untouched
   ASSERT_TRUE(client.conn->Send("USER "));
   ASSERT_TRUE(client.conn->Send("ab 3\r\n" + sjis));
   ASSERT_TRUE(RunUntil([&] { return server.received.size() >= 11 + sjis.size(); }));
   EXPECT_EQ(server.received, "USER ab 3\r\n" + sjis);
-  EXPECT_GE(server.dataEvents, 7);  // at most three bytes per event
+  if (Headless()) {
+    EXPECT_GE(server.dataEvents, 7);  // at most three bytes per event
+  }
 
-  HP().SetSocketReadChunk(65536);
+  if (Headless()) HP().SetSocketReadChunk(65536);
   std::string reply(1000000, 'z');  // more than the socket buffers take at once
   ASSERT_TRUE(server.conn->Send(reply));
   ASSERT_TRUE(RunUntil([&] { return client.received.size() >= reply.size(); }));
@@ -79,10 +122,10 @@ TEST_F(Loopback, RoundTripSurvivesAnySplitOfTheStream) {
   EXPECT_TRUE(server.errors.empty());
 }
 
-TEST_F(Loopback, PeerCloseIsReportedButOwnCloseIsNot) {
+TEST_P(Loopback, PeerCloseIsReportedButOwnCloseIsNot) {
   Peer server, client;
   listener->onConnectionRequest = [&] { server.Attach(listener->Accept()); };
-  client.Attach(HP().NewClient());
+  client.Attach(gSockets->newClient());
   client.conn->Connect("localhost", port);
   ASSERT_TRUE(RunUntil([&] { return client.connects == 1 && server.conn; }));
   client.conn->Send("bye\r\n");
@@ -91,12 +134,12 @@ TEST_F(Loopback, PeerCloseIsReportedButOwnCloseIsNot) {
   EXPECT_EQ(server.received, "bye\r\n");  // data sent before the close arrives first
   EXPECT_FALSE(server.conn->IsConnected());
   EXPECT_FALSE(server.conn->Send("late"));
-  for (int i = 0; i < 5; ++i) HP().WaitForEvents(20);
+  for (int i = 0; i < 5; ++i) gSockets->waitForEvents(20);
   EXPECT_EQ(client.closes, 0);
   EXPECT_TRUE(client.errors.empty());
 }
 
-TEST_F(Loopback, ARefusedRequestIsSeenAsClosedByTheClient) {
+TEST_P(Loopback, ARefusedRequestIsSeenAsClosedByTheClient) {
   for (bool leaveAlone : {false, true}) {
     int requests = 0;
     listener->onConnectionRequest = [&] {
@@ -104,7 +147,7 @@ TEST_F(Loopback, ARefusedRequestIsSeenAsClosedByTheClient) {
       if (!leaveAlone) listener->Refuse();
     };
     Peer client;
-    client.Attach(HP().NewClient());
+    client.Attach(gSockets->newClient());
     client.conn->Connect("127.0.0.1", port);
     ASSERT_TRUE(RunUntil([&] { return client.closes + static_cast<int>(client.errors.size()) > 0; }))
         << "leaveAlone=" << leaveAlone;
@@ -114,7 +157,7 @@ TEST_F(Loopback, ARefusedRequestIsSeenAsClosedByTheClient) {
   }
 }
 
-TEST_F(Loopback, AHandlerMayDestroyItsOwnConnection) {
+TEST_P(Loopback, AHandlerMayDestroyItsOwnConnection) {
   Peer client;
   std::unique_ptr<TcpConnection> server;
   int closes = 0;
@@ -125,7 +168,7 @@ TEST_F(Loopback, AHandlerMayDestroyItsOwnConnection) {
       server.reset();  // the slot's element is destroyed inside its own Close event
     };
   };
-  client.Attach(HP().NewClient());
+  client.Attach(gSockets->newClient());
   client.conn->Connect("127.0.0.1", port);
   ASSERT_TRUE(RunUntil([&] { return server != nullptr && client.connects == 1; }));
   client.conn->Close();
@@ -133,18 +176,18 @@ TEST_F(Loopback, AHandlerMayDestroyItsOwnConnection) {
   EXPECT_EQ(server, nullptr);
 }
 
-TEST(HeadlessSockets, FailuresArriveAsErrorEvents) {
-  auto probe = HP().NewListener();
+TEST_P(Loopback, FailuresArriveAsErrorEvents) {
+  auto probe = gSockets->newListener();
   ASSERT_TRUE(probe->Listen(0));
   int freePort = probe->LocalPort();
   // The port is taken while probe listens.
-  auto second = HP().NewListener();
+  auto second = gSockets->newListener();
   EXPECT_FALSE(second->Listen(freePort));
   probe->Close();
 
   for (std::string host : {std::string("127.0.0.1"), std::string("no-such-host.invalid")}) {
     Peer client;
-    client.Attach(HP().NewClient());
+    client.Attach(gSockets->newClient());
     client.conn->Connect(host, freePort);
     EXPECT_TRUE(client.errors.empty());  // never raised behind the game's back
     ASSERT_TRUE(RunUntil([&] { return !client.errors.empty(); })) << host;
@@ -152,5 +195,8 @@ TEST(HeadlessSockets, FailuresArriveAsErrorEvents) {
     EXPECT_FALSE(client.conn->IsConnected());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothImplementations, Loopback, ::testing::Values(&kHeadless, &kQt),
+                         [](const ::testing::TestParamInfo<const Sockets*>& info) { return info.param->name; });
 
 }  // namespace
