@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its generators and its tests need, when missing.
+# Installs the Debian packages the game, its generators and its tests need, when missing
+# (and those that make and check the game's own Debian packages: dpkg-dev's dpkg-shlibdeps
+# and file for CPack, lintian, appstream, desktop-file-utils).
 set -euo pipefail
 packages=(
   g++ cmake pkg-config
@@ -7,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool imagemagick x11-utils xauth python3
+  qt6-qpa-plugins
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

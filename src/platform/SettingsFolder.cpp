@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/DiskFiles.h"
+
 namespace plat {
 
-std::string SettingsFolderFor(bool programFolderWritable, const char* xdgDataHome, const char* home) {
-  if (programFolderWritable) return {};
+std::string SettingsFolderFor(bool portable, const char* xdgDataHome, const char* home) {
+  if (portable) return {};
   std::string data;
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
     data = xdgDataHome;
@@ -24,9 +26,12 @@ std::string SettingsFolderFor(bool programFolderWritable, const char* xdgDataHom
 
 std::string ChooseSettingsFolder(const std::string& programFolder) {
   // The records are replaced by renaming a new file over the old one, so it is the
-  // folder, not the file, that must be writable.
-  const bool writable = ::access(programFolder.c_str(), W_OK | X_OK) == 0;
-  std::string folder = SettingsFolderFor(writable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  // folder, not the file, that must be writable. An installed copy is marked as one:
+  // run by the one user who may write its folder (root), it still keeps his records
+  // with him instead of among the system's files.
+  const bool portable = ::access(programFolder.c_str(), W_OK | X_OK) == 0 &&
+                        !DiskFileExists(programFolder + kInstalledMark);
+  std::string folder = SettingsFolderFor(portable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);   // a failure shows when saving

@@ -2,6 +2,7 @@
 // an installed copy whose folder the user may not write.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,28 @@ TEST(SettingsFolderTest, PortableStaysBesideAnInstalledCopyGoesToTheDataFolder) 
   for (const Case& c : cases) {
     EXPECT_EQ(plat::SettingsFolderFor(c.writable, c.xdg, c.home), c.folder)
         << c.writable << " " << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
+// A writable program folder is a portable copy, unless the installation marked it:
+// then even its owner (root running the installed game) keeps his records in his
+// data folder.
+TEST(SettingsFolderTest, TheInstalledMarkSendsTheRecordsToTheDataFolderEvenWhenWritable) {
+  const std::string program = HP().ProgramFolder();
+  const std::string data = program + "home-data";
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedValue = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+
+  EXPECT_EQ(plat::ChooseSettingsFolder(program), "");
+  std::ofstream(program + plat::kInstalledMark) << "installed\n";
+  EXPECT_EQ(plat::ChooseSettingsFolder(program), data + "/tarvelo/");
+  EXPECT_TRUE(std::filesystem::is_directory(data + "/tarvelo"));
+
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
   }
 }
 

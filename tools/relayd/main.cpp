@@ -1,6 +1,7 @@
 // relayd: the match server on a machine of its own.
 //
 //   relayd [--port N]     (port 7000 unless told otherwise; 0 lets the system choose)
+//   relayd --version
 //
 // Runs the same server as the host's server window, without the window and without
 // a lobby: a player may join whenever one of the three slots is free. Every change
@@ -31,7 +32,7 @@ void Say(const std::string& line) {
 }
 
 int Usage() {
-  std::fputs("usage: relayd [--port N]\n", stderr);
+  std::fputs("usage: relayd [--port N] | relayd --version\n", stderr);
   return 2;
 }
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
       long v = std::strtol(argv[++i], &end, 10);
       if (end == argv[i] || *end != '\0' || v < 0 || v > 65535) return Usage();
       port = static_cast<int>(v);
+    } else if (arg == "--version") {
+      std::printf("relayd (Tarvelo) %s\n", TARVELO_VERSION);
+      return 0;
     } else {
       return Usage();
     }
