@@ -5,18 +5,26 @@
 # gives OUT/tarvelo_<version>_<arch>.deb (the game) and OUT/tarvelo-relayd_<version>_<arch>.deb
 # (the relay server and its systemd service).
 #
-# CPack rather than a debian/ folder: the packages are made in seconds from a build that
-# is already there (the one the tests ran), by the same rules `cmake --install` follows,
-# with no second build tree and no results written outside the build folder. What
+# CPack rather than a debian/ folder: the packages are made in seconds from any build
+# that is already there (tests/package makes them from the build the tests ran;
+# scripts/make_packages.sh from a lean one with the distribution's flags), by the same
+# rules `cmake --install` follows, and nothing is written outside the chosen folder. What
 # debhelper would add is done here: dpkg-shlibdeps works out the library dependencies,
 # the programs are stripped, the manual pages and the changelog are compressed without
 # time stamps (cmake/Install.cmake), and the relay's maintainer scripts enable, start,
 # stop and forget its service the way debhelper's own do (packaging/relayd-scripts/).
 #
-# lintian finds no errors. The warnings kept, and why:
-#   - none on a build made with the distribution's flags (scripts/make_packages.sh);
-#     a plain developer build (the one ./test packages) adds hardening-no-fortify-functions
-#     (an information) because it is built without -D_FORTIFY_SOURCE.
+# lintian finds no errors and no warnings (tests/package fails on either). The
+# informational tags kept, and why:
+#   binary-has-unneeded-section .comment   CPack strips with plain `strip`, which keeps
+#       the compiler's version note; a few hundred bytes.
+#   package-contains-documentation-outside-usr-share-doc   the help pages in
+#       share/tarvelo/tav_HELP are the game's own data: its menu opens them from there.
+#   package-supports-alternative-init-but-no-init.d-script   the relay is offered as a
+#       systemd service only; without systemd it is started by hand (relayd(8)).
+#   hardening-no-fortify-functions, hardening-no-bindnow   only on packages made from a
+#       developer build (as ./test does); scripts/make_packages.sh builds with the
+#       distribution's hardening flags, which clears both.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvelo)
 set(CPACK_PACKAGE_VENDOR "The Tarvelo developers")
