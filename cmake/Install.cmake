@@ -86,9 +86,9 @@ add_custom_target(install_docs ALL DEPENDS ${TARVELO_DOC_FILES})
 # a minute and needs Xvfb).
 add_custom_target(screenshots
   COMMAND bash ${PACKAGING_SRC}/screenshots.sh $<TARGET_FILE:tarvelo> ${TARVELO_GAME_DIR} ${CMAKE_BINARY_DIR}/screenshots
-  DEPENDS tarvelo game_assets
   COMMENT "Taking the screenshots under Xvfb"
   VERBATIM)
+add_dependencies(screenshots tarvelo game_assets)
 
 # ---- the game ----------------------------------------------------------------------------------
 
