@@ -115,10 +115,14 @@ tree=$work/tree
 dpkg-deb -x "$game_deb" "$tree"
 desktop-file-validate "$tree/usr/share/applications/org.tarvelo.Tarvelo.desktop" >"$log" 2>&1 ||
   fail "desktop-file-validate: $(cat "$log")"
-# appstreamcli fails on errors only: its warnings must not appear either.
-appstreamcli validate-tree --no-net "$tree" >"$log" 2>&1 || fail "appstreamcli validate-tree"
-grep -E '^[EW]: ' "$log" && fail "appstreamcli has errors or warnings"
+# appstreamcli fails on errors only: its warnings must not appear either. The tree's
+# check also matches the metadata with the desktop entry and the icons.
 metainfo=$tree/usr/share/metainfo/org.tarvelo.Tarvelo.metainfo.xml
+for check in "validate --no-net $metainfo" "validate-tree --no-net $tree"; do
+  # shellcheck disable=SC2086
+  appstreamcli $check >"$log" 2>&1 || fail "appstreamcli $check"
+  grep -E '^[EW]: ' "$log" && fail "appstreamcli $check: errors or warnings"
+done
 grep -q "release version=\"$version\"" "$metainfo" || fail "the store metadata has no release $version"
 echo "desktop entry and store metadata valid"
 
