@@ -47,6 +47,8 @@ for p in "${packages[@]}"; do
   present "$p" && fail "the package $p is installed on this machine; this test installs and purges its own: remove it first (apt-get purge $p)"
 done
 
+# Under the lock no other run is going: a scratch folder left here is a killed run's.
+rm -rf /tmp/tarvelo-package-??????
 work=$(mktemp -d /tmp/tarvelo-package-XXXXXX)
 chmod 755 "$work"
 log=$work/step.log
