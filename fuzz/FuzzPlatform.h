@@ -76,7 +76,10 @@ class FuzzPlatform : public plat::HeadlessPlatform {
   bool FileExists(const std::string& path) override { return files_.count(path) != 0; }
   bool ReadFile(const std::string& path, std::string& bytes) override;
   bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
+  void RemoveStaleTemporaries(const std::string&) override {}   // none are ever made here
   void PutFile(const std::string& path, std::string bytes) { files_[path] = std::move(bytes); }
+  void ClearFiles() { files_.clear(); }
+  std::size_t FileCount() const { return files_.size(); }
   std::string File(const std::string& path) const;
 
   // The newest listener or client the game asked for (null when destroyed or none).

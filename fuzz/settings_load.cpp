@@ -4,7 +4,9 @@
 // OK by the headless platform (so a broken file is replaced by a new one). Checked:
 // - the values the game indexes with or shows stay in their ranges (speed 0..2, the
 //   player's character a roster index, texts at most 255 characters of valid UTF-8);
-// - only the settings file's own boxes are shown;
+// - only the settings file's own boxes are shown, and at most one for a damaged file
+//   (the notice and the question only for an empty one);
+// - a damaged file that is replaced was kept first, byte for byte, as TAV.ini.damaged;
 // - what is saved then loads again without a single box, and saving it once more
 //   gives the same file but for the purse line, which every start raises by $1,000:
 //   saving and loading lose nothing.
@@ -68,13 +70,20 @@ void LoadAsAtStart() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzPlatform& platform = fuzz::Platform();
   platform.Reset();
+  platform.ClearFiles();
   const std::string path = fuzz::TempFolder() + "TAV.ini";
-  platform.PutFile(path, std::string(reinterpret_cast<const char*>(data), size));
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  platform.PutFile(path, input);
 
   LoadAsAtStart();
   for (const auto& box : platform.Boxes()) {
     if (box.title != "注意" && box.title != "エラーです" && box.title != "ファイル関連エラー")
       fuzz::Fail("an unexpected box: " + box.title);
+  }
+  if (!input.empty()) {
+    if (platform.Boxes().size() > 1) fuzz::Fail("more than one box for a damaged file");
+    if (!platform.Boxes().empty() && platform.File(path + ".damaged") != input)
+      fuzz::Fail("the damaged file was not kept as it was");
   }
   CheckState();
   if (Program.SettingsFileDeclined) fuzz::Fail("OK to a new file still runs without one");

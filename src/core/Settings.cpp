@@ -80,11 +80,21 @@ std::vector<Field> FileLayout() {
   return f;
 }
 
-// Beside the program, unless the platform keeps the records elsewhere (an installed
-// copy in a folder the user may not write keeps them in the user's data folder).
+// Beside the program, unless the platform keeps the records elsewhere (a copy in a
+// folder the user may not write keeps them in the user's data folder).
 std::string SettingsPath() {
   const std::string folder = plat::P().SettingsFolder();
   return (folder.empty() ? Program.ProgramFolder : folder) + kFileName;
+}
+
+// Where the records are read from: where they are saved, or, until the first save
+// there, the file beside a program in a folder the user may not write (a copy on a
+// read-only disk, or one unpacked by another user), so that its records go on.
+std::string SettingsReadPath() {
+  const std::string path = SettingsPath();
+  const std::string beside = Program.ProgramFolder + kFileName;
+  if (path != beside && !plat::P().FileExists(path) && plat::P().FileExists(beside)) return beside;
+  return path;
 }
 
 // ---- Writing ------------------------------------------------------------------------------
@@ -133,12 +143,14 @@ std::string BuildFile() {
 // ---- Reading ------------------------------------------------------------------------------
 
 // Hands out the lines of the file one by one (CR LF, LF or a lone CR ends a line).
+// The end of the file ends the last line too: a file that lost its final CR LF, or
+// whose last line is empty and lost the line break before it, is still whole.
 class LineReader {
  public:
   explicit LineReader(const std::string& bytes) : bytes_(bytes) {}
 
   bool Next(std::string_view& line) {
-    if (pos_ >= bytes_.size()) return false;
+    if (ended_) return false;
     std::size_t end = pos_;
     while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
     line = std::string_view(bytes_).substr(pos_, end - pos_);
@@ -147,6 +159,8 @@ class LineReader {
       const bool cr = bytes_[pos_] == '\r';
       ++pos_;
       if (cr && pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+    } else {
+      ended_ = true;
     }
     return true;
   }
@@ -154,6 +168,7 @@ class LineReader {
  private:
   const std::string& bytes_;
   std::size_t pos_ = 0;
+  bool ended_ = false;
 };
 
 enum class ValueError { None, WrongKind, Overflow };
@@ -227,9 +242,14 @@ void ShowFileNotice() {
       plat::MsgIcon::Exclamation, plat::MsgButtons::Ok);
 }
 
-void ShowValueError(ValueError e) {
-  const char* description = e == ValueError::Overflow ? "オーバーフローしました。" : "型が一致しません。";
-  plat::P().MessageBox(description, "エラーです", plat::MsgIcon::Information, plat::MsgButtons::Ok);
+const char* Description(ValueError e) {
+  return e == ValueError::Overflow ? "オーバーフローしました。" : "型が一致しません。";
+}
+
+// Where the damaged file was kept, as the player is told it.
+std::string KeptText(const std::string& keptAt) {
+  if (keptAt.empty()) return "元のファイルは残せなかったので、そのままにしておきます。";
+  return "元のファイルは次の名前で残しました:\n" + keptAt;
 }
 
 bool AskToCreateFile() {
@@ -241,16 +261,69 @@ bool AskToCreateFile() {
          plat::MsgResult::Ok;
 }
 
-// Reads every value of the file in order. A value of the wrong kind is reported and
-// skipped (it keeps what it had); false means the file could not be read or ended
-// before its last value.
-bool ReadFileValues() {
-  std::string bytes;
-  if (!plat::P().ReadFile(SettingsPath(), bytes)) return false;
-  LineReader lines(bytes);
+// A file that is there but breaks off before its last value: one question, which
+// says where the file as it was has been kept.
+bool AskToReplaceDamagedFile(const std::string& keptAt) {
+  PlayEffect(12);
+  return plat::P().MessageBox(
+             "設定ファイルが途中で切れています>新たに作成しますか?\n" + KeptText(keptAt) +
+                 "\nCDからの起動や保存出来ない時は「キャンセル」を選んで下さい。",
+             "ファイル関連エラー", plat::MsgIcon::Exclamation, plat::MsgButtons::OkCancel) ==
+         plat::MsgResult::Ok;
+}
+
+// A whole file with values that cannot be read: one box for the file, however many
+// lines are bad (binary junk would otherwise raise a box for nearly every line).
+void ShowDamagedValues(ValueError first, int count, const std::string& keptAt) {
+  PlayEffect(12);
+  plat::P().MessageBox(std::string(Description(first)) + "\n設定ファイルの読めない値が " +
+                           std::to_string(count) + " 個あり、その値は初期値にしました。\n" + KeptText(keptAt),
+                       "エラーです", plat::MsgIcon::Information, plat::MsgButtons::Ok);
+}
+
+// ---- A damaged file is never lost --------------------------------------------------------
+
+// The bytes of a damaged file that could not be kept yet; until they are, no save
+// replaces the file they came from.
+std::string gUnkeptDamagedFile;
+
+// Keeps the bytes of a damaged file beside the records as "TAV.ini.damaged" (then
+// "TAV.ini.damaged.2" and so on, never over an older one; the same bytes kept before
+// are not kept twice). Returns the path, or "" when nothing could be written.
+std::string KeepDamagedFile(const std::string& bytes) {
+  const std::string base = SettingsPath() + ".damaged";
+  for (int n = 1; n <= 99; ++n) {
+    const std::string path = n == 1 ? base : base + "." + std::to_string(n);
+    if (plat::P().FileExists(path)) {
+      std::string kept;
+      if (plat::P().ReadFile(path, kept) && kept == bytes) return path;
+      continue;
+    }
+    if (plat::P().WriteFileAtomic(path, bytes)) return path;
+    break;
+  }
+  gUnkeptDamagedFile = bytes;
+  return {};
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+struct FileRead {
+  std::string bytes;       // the file as it was read ("" when missing or unreadable)
+  bool complete = false;   // every value had its line
+  int badValues = 0;       // values of the wrong kind or too large, left at their new-file value
+  ValueError firstError = ValueError::None;
+};
+
+// Reads every value of the file in order. A value of the wrong kind is counted and
+// skipped (it keeps what it had).
+FileRead ReadFileValues() {
+  FileRead r;
+  if (!plat::P().ReadFile(SettingsReadPath(), r.bytes)) return r;
+  LineReader lines(r.bytes);
   for (const Field& field : FileLayout()) {
     std::string_view line;
-    if (!lines.Next(line)) return false;
+    if (!lines.Next(line)) return r;
     ValueError e = ValueError::None;
     switch (field.kind) {
       case Field::Kind::Integer: e = ReadInteger(line, *field.integer); break;
@@ -258,16 +331,24 @@ bool ReadFileValues() {
       case Field::Kind::Text: ReadText(line, *field.text); break;
     }
     if (e != ValueError::None) {
-      ShowFileNotice();
-      ShowValueError(e);
+      if (r.badValues++ == 0) r.firstError = e;
     }
   }
-  return true;
+  r.complete = true;
+  return r;
 }
 
-// Writes the file; false when it could not be written.
+// Writes the file; false when it could not be written. A damaged file that could
+// not be kept yet is kept first, or the save does not replace it.
 bool WriteSettingsFile() {
-  if (plat::P().WriteFileAtomic(SettingsPath(), BuildFile())) return true;
+  bool written = false;
+  if (!gUnkeptDamagedFile.empty()) {
+    const std::string bytes = std::move(gUnkeptDamagedFile);
+    gUnkeptDamagedFile.clear();
+    KeepDamagedFile(bytes);
+  }
+  if (gUnkeptDamagedFile.empty()) written = plat::P().WriteFileAtomic(SettingsPath(), BuildFile());
+  if (written) return true;
   if (!Program.SettingsSaveFailureShown) {
     Program.SettingsSaveFailureShown = true;
     plat::P().MessageBox(
@@ -282,11 +363,24 @@ bool WriteSettingsFile() {
 void LoadSettings() {
   if (Program.SettingsFileDeclined) return;
   ApplyDefaults();
+  gUnkeptDamagedFile.clear();
+  plat::P().RemoveStaleTemporaries(SettingsPath());
 
   for (;;) {
-    if (ReadFileValues()) break;
-    ShowFileNotice();
-    if (!AskToCreateFile()) {
+    const FileRead read = ReadFileValues();
+    if (read.complete) {
+      if (read.badValues > 0) ShowDamagedValues(read.firstError, read.badValues, KeepDamagedFile(read.bytes));
+      break;
+    }
+    bool create = false;
+    if (read.bytes.empty()) {
+      // No file (or an empty one): the first run.
+      ShowFileNotice();
+      create = AskToCreateFile();
+    } else {
+      create = AskToReplaceDamagedFile(KeepDamagedFile(read.bytes));
+    }
+    if (!create) {
       // Running without a file: a file that broke off half-way may have filled some
       // values already; the run goes on with the new-file values throughout.
       ApplyDefaults();

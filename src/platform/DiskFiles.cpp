@@ -1,5 +1,6 @@
 #include "platform/DiskFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace plat {
@@ -33,6 +35,65 @@ bool WriteAll(int fd, const std::string& bytes) {
       return false;
     }
     done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A save writes a hidden temporary file beside the file, named after it with six
+// characters of mkostemp's choosing, and renames it over the file.
+std::string TemporaryPattern(const std::string& path) { return FolderOf(path) + "." + NameOf(path) + ".XXXXXX"; }
+
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+void RemoveStaleIn(const std::string& folder, const std::string& name, int olderThanSeconds) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (!IsTemporaryOf(entry, name)) continue;
+    const std::string full = folder + entry;
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Another copy of the game may be saving right now: its file is younger than this.
+    if (now - st.st_mtime < olderThanSeconds) continue;
+    ::unlink(full.c_str());
+  }
+  ::closedir(dir);
+}
+
+bool WriteAtomicAt(const std::string& path, const std::string& bytes) {
+  std::string folder = FolderOf(path);
+  std::string tmpl = TemporaryPattern(path);
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string tmp(name.data());
+  // Keep the permissions an ordinary new file would get.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // Make the rename itself last across a power cut.
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
   return true;
 }
@@ -72,32 +133,33 @@ bool DiskReadFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
+std::string ResolveFileLinks(const std::string& path) {
+  std::string at = path;
+  // A chain of links ends within a few steps; a loop of them is left as it stands.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return at;
+    std::string next(target.data(), static_cast<size_t>(n));
+    at = next.front() == '/' ? next : FolderOf(at) + next;
+  }
+  return path;
+}
+
 bool DiskWriteFileAtomic(const std::string& path, const std::string& bytes) {
   if (path.empty() || NameOf(path).empty()) return false;
-  std::string folder = FolderOf(path);
-  std::string tmpl = folder + "." + NameOf(path) + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string tmp(name.data());
-  // Keep the permissions an ordinary new file would get.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself last across a power cut.
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  // A records file that is a link to one kept elsewhere stays a link: the new file
+  // replaces the link's target, in the target's own folder.
+  return WriteAtomicAt(ResolveFileLinks(path), bytes);
+}
+
+void DiskRemoveStaleTemporaries(const std::string& path, int olderThanSeconds) {
+  if (path.empty() || NameOf(path).empty()) return;
+  RemoveStaleIn(FolderOf(path), NameOf(path), olderThanSeconds);
+  const std::string target = ResolveFileLinks(path);
+  if (target != path && !NameOf(target).empty()) RemoveStaleIn(FolderOf(target), NameOf(target), olderThanSeconds);
 }
 
 std::string ExecutableFolder() {

@@ -178,8 +178,12 @@ class Platform {
   virtual std::string SettingsFolder() { return {}; }
   virtual bool FileExists(const std::string& path) = 0;    // a normal file, not a folder
   virtual bool ReadFile(const std::string& path, std::string& bytes) = 0;
-  // Writes a temporary file beside path and renames it over path in one step.
+  // Writes a temporary file beside path and renames it over path in one step. A path
+  // that is a symbolic link keeps being one: its target is replaced, beside itself.
   virtual bool WriteFileAtomic(const std::string& path, const std::string& bytes) = 0;
+  // Removes what saves of path left behind when they were killed half-way (their
+  // temporary files), leaving alone any that another copy may be writing right now.
+  virtual void RemoveStaleTemporaries(const std::string& /*path*/) {}
   virtual bool LoadPicture(const std::string& path, Surface& out) = 0;   // PNG into a surface
   virtual void OpenDocument(const std::string& pathOrAddress) = 0;       // the desktop's default opener
   virtual std::string TodayText() = 0;          // "yyyy/mm/dd"

@@ -251,35 +251,78 @@ TEST_F(SettingsTest, AValueOfTheWrongKindIsReportedAndSkipped) {
   };
   const Case cases[] = {{"abc", "型が一致しません。"}, {"99999999999", "オーバーフローしました。"}};
   for (const auto& c : cases) {
+    std::filesystem::remove(IniPath() + ".damaged");
     LoadWith({{19, c.text}, {20, " 250 "}});
-    ASSERT_EQ(BoxTitles(), (std::vector<std::string>{kNotice, kValueError})) << c.text;
-    EXPECT_EQ(HP().Boxes()[1].text, c.description);
+    ASSERT_EQ(BoxTitles(), (std::vector<std::string>{kValueError})) << c.text;
+    EXPECT_EQ(HP().Boxes()[0].text.rfind(c.description, 0), 0u) << HP().Boxes()[0].text;
     EXPECT_EQ(User.Purse, 10000);     // kept its new-file value, then the bonus
     EXPECT_EQ(User.BestScore, 250);   // reading went on
   }
 }
 
-TEST_F(SettingsTest, AShortFileIsReplacedOrLeftAlone) {
+// Only the end of the file is missing, or the very end of its last line: the file is
+// whole and loads without a word.
+TEST_F(SettingsTest, AFileThatLostItsLastLineBreakIsWhole) {
+  std::vector<std::string> lines = NewFileLines();
+  lines[18] = " 4321 ";          // the purse
+  lines[20] = Utf8ToCp932("ＸＹＺ");   // the name
+  const std::string whole = JoinCrLf(lines);
+  std::vector<std::string> lastText = lines;
+  lastText[302] = "\x82\xA0\x82\xA2";   // あい in Shift-JIS on the last line
+  const std::string withLastText = JoinCrLf(lastText);
+  struct Case {
+    std::string file;
+    const char* what;
+    const char* lastLine;
+  } cases[] = {
+      {whole.substr(0, whole.size() - 2), "without its last CR LF", ""},
+      {whole.substr(0, whole.size() - 1), "cut inside its last CR LF", ""},
+      {withLastText.substr(0, withLastText.size() - 2), "a last text without CR LF", "あい"},
+      {withLastText.substr(0, withLastText.size() - 3), "cut inside the last character", "あ\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    WriteIni(c.file);
+    ResetAllState();
+    HP().Reset();
+    LoadSettings();
+    EXPECT_TRUE(HP().Boxes().empty()) << c.what << ": " << HP().Boxes().front().title;
+    EXPECT_EQ(User.Purse, 5321) << c.what;
+    EXPECT_EQ(User.PlayerName, "ＸＹＺ") << c.what;
+    EXPECT_EQ(Program.ReservedTexts[27], c.lastLine) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(IniPath() + ".damaged")) << c.what;
+  }
+}
+
+TEST_F(SettingsTest, AShortFileIsKeptBesideThenReplacedOrLeftAlone) {
   std::vector<std::string> lines = NewFileLines();
   lines.resize(100);
   lines[20] = "ＸＹＺ";  // the name, read before the file runs out
   const std::string shortFile = JoinCrLf(lines);
+  auto keptCopy = [](const std::string& name) {
+    std::ifstream in(Program.ProgramFolder + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
 
-  // OK: a whole new file.
+  // OK: the damaged file is kept as it was, then a whole new file; one question.
   WriteIni(shortFile);
   ResetAllState();
   HP().Reset();
   LoadSettings();
-  EXPECT_EQ(BoxTitles(), (std::vector<std::string>{kNotice, kFileError}));
+  ASSERT_EQ(BoxTitles(), (std::vector<std::string>{kFileError}));
+  EXPECT_EQ(HP().Boxes()[0].buttons, plat::MsgButtons::OkCancel);
+  EXPECT_NE(HP().Boxes()[0].text.find(IniPath() + ".damaged"), std::string::npos) << HP().Boxes()[0].text;
+  EXPECT_EQ(keptCopy("TAV.ini.damaged"), shortFile);
   EXPECT_EQ(SplitCrLf(Ini()).size(), 303u);
   EXPECT_EQ(User.PlayerName, "レイン");
   EXPECT_EQ(User.Purse, 10000);
 
-  // Cancel: the file stays as it was, and the run uses new-file values throughout.
+  // Cancel: the file stays as it was, and the run uses new-file values throughout. The
+  // same damaged bytes are not kept twice.
   WriteIni(shortFile);
   ResetAllState();
   HP().Reset();
-  HP().QueueMessageBoxAnswer(MsgResult::Ok);
   HP().QueueMessageBoxAnswer(MsgResult::Cancel);
   LoadSettings();
   EXPECT_TRUE(Program.SettingsFileDeclined);
@@ -288,6 +331,36 @@ TEST_F(SettingsTest, AShortFileIsReplacedOrLeftAlone) {
   User.Purse = 5;
   SaveSettings();
   EXPECT_EQ(Ini(), shortFile);
+  EXPECT_FALSE(std::filesystem::exists(IniPath() + ".damaged.2"));
+
+  // Another damaged file never goes over the copy of the first.
+  WriteIni(shortFile.substr(0, 500));
+  ResetAllState();
+  HP().Reset();
+  LoadSettings();
+  EXPECT_EQ(keptCopy("TAV.ini.damaged"), shortFile);
+  EXPECT_EQ(keptCopy("TAV.ini.damaged.2"), shortFile.substr(0, 500));
+}
+
+TEST_F(SettingsTest, AFileOfJunkIsOneBoxAndIsKept) {
+  // 400 lines of bytes that are no numbers: every one of the 168 number lines is bad,
+  // and there is one box.
+  std::string junk;
+  for (int i = 0; i < 400; ++i) junk += std::string("\x01\xFFjunk\x80") + std::to_string(i % 7) + "x\r\n";
+  WriteIni(junk);
+  LoadSettings();
+  ASSERT_EQ(BoxTitles(), (std::vector<std::string>{kValueError}));
+  EXPECT_NE(HP().Boxes()[0].text.find("読めない値が 168 個"), std::string::npos) << HP().Boxes()[0].text;
+  EXPECT_NE(HP().Boxes()[0].text.find(IniPath() + ".damaged"), std::string::npos);
+  EXPECT_EQ(User.Purse, 10000);
+  std::ifstream in(IniPath() + ".damaged", std::ios::binary);
+  std::ostringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), junk);
+  // The next save replaces the junk; its copy stays.
+  SaveSettings();
+  EXPECT_EQ(SplitCrLf(Ini()).size(), 303u);
+  EXPECT_TRUE(std::filesystem::exists(IniPath() + ".damaged"));
 }
 
 TEST_F(SettingsTest, HugeFilesNeitherCrashNorHang) {
@@ -301,12 +374,9 @@ TEST_F(SettingsTest, HugeFilesNeitherCrashNorHang) {
   WriteIni(std::string(16 << 20, '7'));
   ResetAllState();
   HP().Reset();
-  HP().QueueMessageBoxAnswer(MsgResult::Ok);
-  HP().QueueMessageBoxAnswer(MsgResult::Ok);
-  HP().QueueMessageBoxAnswer(MsgResult::Ok);
   HP().QueueMessageBoxAnswer(MsgResult::Cancel);
   LoadSettings();
-  EXPECT_EQ(BoxTitles(), (std::vector<std::string>{kNotice, kValueError, kNotice, kFileError}));
+  EXPECT_EQ(BoxTitles(), (std::vector<std::string>{kFileError}));
   EXPECT_TRUE(Program.SettingsFileDeclined);
 }
 

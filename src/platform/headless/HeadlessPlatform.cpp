@@ -401,6 +401,9 @@ bool HeadlessPlatform::ReadFile(const std::string& path, std::string& bytes) { r
 bool HeadlessPlatform::WriteFileAtomic(const std::string& path, const std::string& bytes) {
   return DiskWriteFileAtomic(path, bytes);
 }
+void HeadlessPlatform::RemoveStaleTemporaries(const std::string& path) {
+  DiskRemoveStaleTemporaries(path, kStaleTemporarySeconds);
+}
 bool HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) {
   return pictureReader_ != nullptr && pictureReader_(path, out);
 }

@@ -177,6 +177,9 @@ bool QtPlatform::ReadFile(const std::string& path, std::string& bytes) { return 
 bool QtPlatform::WriteFileAtomic(const std::string& path, const std::string& bytes) {
   return DiskWriteFileAtomic(path, bytes);
 }
+void QtPlatform::RemoveStaleTemporaries(const std::string& path) {
+  DiskRemoveStaleTemporaries(path, kStaleTemporarySeconds);
+}
 bool QtPlatform::LoadPicture(const std::string& path, Surface& out) { return LoadPictureFile(path, out); }
 
 void QtPlatform::OpenDocument(const std::string& pathOrAddress) {

@@ -70,6 +70,7 @@ class QtPlatform : public Platform {
   bool FileExists(const std::string& path) override;
   bool ReadFile(const std::string& path, std::string& bytes) override;
   bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
+  void RemoveStaleTemporaries(const std::string& path) override;
   bool LoadPicture(const std::string& path, Surface& out) override;
   void OpenDocument(const std::string& pathOrAddress) override;
   std::string TodayText() override;
