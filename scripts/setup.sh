@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   g++ cmake pkg-config
-  qt6-base-dev libsdl2-mixer-dev timgm6mb-soundfont fonts-ipafont-gothic espeak-ng
+  qt6-base-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic espeak-ng
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool imagemagick x11-utils xauth python3

@@ -29,7 +29,7 @@ namespace plat {
 
 QtPlatform::QtPlatform()
     : window_(std::make_unique<GameWindow>()),
-      audio_(std::make_unique<QtAudio>()),
+      audio_(std::make_unique<QtAudio>(ProgramFolder() + "tav_midi/")),
       clock_(std::make_unique<QElapsedTimer>()),
       glyphFont_(std::make_unique<QFont>("IPAGothic")) {
   clock_->start();
