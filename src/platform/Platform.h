@@ -137,10 +137,21 @@ class Platform {
   virtual void PresentFrame(const Surface& frame, int x, int y, int w, int h) = 0;
   virtual void ShowMainWindow() = 0;
   virtual void MainWindowPosition(int& left, int& top) = 0;
-  virtual void SetFullScreen(bool on) = 0;    // picture scaled to fill the screen, aspect kept
+  virtual void SetFullScreen(bool on) = 0;    // picture enlarged to fit the screen, centred on black
   virtual void BeginWindowDrag() = 0;         // a left press outside the canvas moves the window
   virtual void SetCursorOnCanvas(int x, int y) = 0;  // where the window system allows it
   virtual void CloseMainWindow() = 0;
+  // The window's size: the picture shown 1, 2, 3, ... times as large (every game pixel a
+  // whole block of screen pixels), or 0 for the largest that fits the screen
+  // comfortably. The platform remembers the choice between runs.
+  virtual void SetWindowSize(int /*size*/) {}
+  virtual int WindowSize() { return 0; }
+  // The size the largest-that-fits choice stands for on the window's screen.
+  virtual int LargestWindowSize() { return 1; }
+  // Full screen fills the screen with a smooth fractional scale instead of the largest
+  // whole one; remembered as well.
+  virtual void SetSmoothFill(bool /*on*/) {}
+  virtual bool SmoothFill() { return false; }
 
   // The combo box TEX_Chat on the canvas.
   virtual void ChatSetGeometry(int left, int top, int width, int fontSize) = 0;  // canvas pixels; size in points

@@ -5,10 +5,10 @@
 # and keeps running as clients come and go (-noreset: a server reset between two
 # clients refuses connections for a moment);
 # open to every local user (-ac), so that a program run as another user can draw
-# there too.
+# there too. The screen is $screen when set (default 1024x768x24).
 start_display() {
   display=
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp -ac -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xpid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -86,6 +86,9 @@ void HeadlessPlatform::Reset() {
   lastFrame_ = nullptr;
   windowShown_ = windowClosed_ = fullScreen_ = false;
   windowDrags_ = 0;
+  windowSize_ = 0;
+  largestWindowSize_ = 1;
+  smoothFill_ = false;
   windowLeft_ = 192;
   windowTop_ = 144;
   cursor_ = {};

@@ -69,6 +69,11 @@ class HeadlessPlatform : public Platform {
   void BeginWindowDrag() override { ++windowDrags_; }
   void SetCursorOnCanvas(int x, int y) override;
   void CloseMainWindow() override;
+  void SetWindowSize(int size) override { windowSize_ = size; }
+  int WindowSize() override { return windowSize_; }
+  int LargestWindowSize() override { return largestWindowSize_; }
+  void SetSmoothFill(bool on) override { smoothFill_ = on; }
+  bool SmoothFill() override { return smoothFill_; }
 
   void ChatSetGeometry(int left, int top, int width, int fontSize) override;
   void ChatSetVisible(bool visible) override { chat_.visible = visible; }
@@ -214,6 +219,8 @@ class HeadlessPlatform : public Platform {
   bool FullScreen() const { return fullScreen_; }
   int WindowDrags() const { return windowDrags_; }
   void SetMainWindowPosition(int left, int top);
+  // What the largest-that-fits window size is on the pretended screen (1 by default).
+  void SetLargestWindowSize(int size) { largestWindowSize_ = size; }
   struct CursorPlace {
     bool set = false;
     int x = 0, y = 0;
@@ -287,6 +294,8 @@ class HeadlessPlatform : public Platform {
   const Surface* lastFrame_ = nullptr;
   bool windowShown_ = false, windowClosed_ = false, fullScreen_ = false;
   int windowDrags_ = 0;
+  int windowSize_ = 0, largestWindowSize_ = 1;
+  bool smoothFill_ = false;
   int windowLeft_ = 192, windowTop_ = 144;  // centred on a 1024 x 768 screen
   CursorPlace cursor_;
   std::string clipboard_;

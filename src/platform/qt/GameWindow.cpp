@@ -6,58 +6,44 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Surface.h"
 
 namespace plat {
 
-// ---- CanvasView -------------------------------------------------------------------------------
+namespace {
 
-CanvasView::CanvasView(GameWindow* window)
-    : QWidget(window), window_(window), frame_(GameWindow::kCanvasWidth, GameWindow::kCanvasHeight,
-                                               QImage::Format_RGB32) {
-  frame_.fill(Qt::black);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setMouseTracking(true);  // moves without a button held are part of the game too
+bool OnCanvas(QPoint p) {
+  return p.x() >= GameWindow::kCanvasLeft && p.x() < GameWindow::kCanvasLeft + GameWindow::kCanvasWidth &&
+         p.y() >= GameWindow::kCanvasTop && p.y() < GameWindow::kCanvasTop + GameWindow::kCanvasHeight;
 }
 
-void CanvasView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRectF(0, 0, width(), height()), frame_);
+// The largest whole size whose window fits into the area at all.
+int FittingSize(QRect area) {
+  return std::max(1, std::min(area.width() / kPictureWidth, area.height() / kPictureHeight));
 }
 
-void CanvasView::mouseMoveEvent(QMouseEvent* event) {
-  // While a button is held the canvas keeps the mouse even outside itself; the
-  // position is still given in canvas pixels (it may then lie outside the canvas).
-  QPoint p = window_->CanvasFromView(event->position());
-  if (auto f = window_->Handlers().canvasMouseMove)
-    f(GameWindow::ButtonBits(event->buttons()), GameWindow::ShiftBits(event->modifiers()), p.x(), p.y());
-}
+}  // namespace
 
-void CanvasView::mousePressEvent(QMouseEvent* event) {
-  QPoint p = window_->CanvasFromView(event->position());
-  if (auto f = window_->Handlers().canvasMouseDown)
-    f(GameWindow::ButtonBits(event->button()), GameWindow::ShiftBits(event->modifiers()), p.x(), p.y());
-}
-
-// ---- GameWindow -------------------------------------------------------------------------------
-
-GameWindow::GameWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+GameWindow::GameWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      frame_(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32) {
   setWindowTitle("Tarvelo");
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
-  resize(kWidth, kHeight);
+  setMouseTracking(true);  // moves without a button held are part of the game too
+  frame_.fill(Qt::black);
 
-  canvas_ = new CanvasView(this);
-  chat_ = new QComboBox(canvas_);
+  chat_ = new QComboBox(this);
   chat_->setEditable(true);
   chat_->setInsertPolicy(QComboBox::NoInsert);  // the game keeps the list itself
   chat_->setDuplicatesEnabled(true);
@@ -75,43 +61,123 @@ GameWindow::GameWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
   // Keys go to the main window before any of its controls.
   qApp->installEventFilter(this);
 
-  // Centred on the screen, as the window is first placed.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    move(area.x() + static_cast<int>(std::lround(area.width() / 2.0 - kWidth / 2.0)),
-         area.y() + static_cast<int>(std::lround(area.height() / 2.0 - kHeight / 2.0)));
-  }
-  normalPlace_ = pos();
-  LayOut();
+  ApplyNormalSize();
 }
 
 GameWindow::~GameWindow() { qApp->removeEventFilter(this); }
 
-void GameWindow::LayOut() {
-  if (fullScreen_) {
-    scale_ = std::min(width() / static_cast<double>(kWidth), height() / static_cast<double>(kHeight));
-    origin_ = QPointF((width() - kWidth * scale_) / 2.0, (height() - kHeight * scale_) / 2.0);
-  } else {
-    scale_ = 1.0;
-    origin_ = QPointF(0, 0);
+double GameWindow::Ratio() const {
+  const double ratio = devicePixelRatioF();
+  return ratio > 0 ? ratio : 1.0;
+}
+
+int GameWindow::LargestWindowSize() const {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 1;
+  const QRect area = screen->availableGeometry();
+  return ComfortableWindowSize(area.width(), area.height());
+}
+
+QSize GameWindow::NormalSize() const {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  int size = size_ > 0 ? size_ : LargestWindowSize();
+  // A size chosen on a larger screen shrinks to what fits this one.
+  if (screen != nullptr) size = std::min(size, FittingSize(screen->availableGeometry()));
+  const double ratio = Ratio();
+  const int block = std::max(1, static_cast<int>(std::lround(size * ratio)));
+  return QSize(static_cast<int>(std::ceil(kPictureWidth * block / ratio - 1e-9)),
+               static_cast<int>(std::ceil(kPictureHeight * block / ratio - 1e-9)));
+}
+
+void GameWindow::ApplyNormalSize() {
+  if (fullScreen_) return;
+  const QSize wanted = NormalSize();
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  QPoint place = pos();
+  if (screen != nullptr) {
+    if (!placed_) {
+      // Centred on the screen, as the window is first placed.
+      const QRect area = screen->geometry();
+      place = QPoint(area.x() + static_cast<int>(std::lround(area.width() / 2.0 - wanted.width() / 2.0)),
+                     area.y() + static_cast<int>(std::lround(area.height() / 2.0 - wanted.height() / 2.0)));
+    } else {
+      // A new size keeps the window's middle where it was, within the screen.
+      const QRect area = screen->availableGeometry();
+      const QPoint middle = geometry().center();
+      place = QPoint(middle.x() - wanted.width() / 2, middle.y() - wanted.height() / 2);
+      place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - wanted.width())));
+      place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - wanted.height())));
+    }
   }
-  QPointF topLeft = origin_ + QPointF(kCanvasLeft * scale_, kCanvasTop * scale_);
-  canvas_->setGeometry(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())),
-                       static_cast<int>(std::lround(kCanvasWidth * scale_)),
-                       static_cast<int>(std::lround(kCanvasHeight * scale_)));
+  setGeometry(QRect(place, wanted));
+  normalPlace_ = place;
+  LayOut();
+}
+
+void GameWindow::SetWindowSize(int size) {
+  size_ = std::max(0, size);
+  ApplyNormalSize();
+}
+
+void GameWindow::SetSmoothFill(bool on) {
+  smoothFill_ = on;
+  LayOut();
+  update();
+}
+
+void GameWindow::LayOut() {
+  const double ratio = Ratio();
+  const int w = static_cast<int>(std::lround(width() * ratio));
+  const int h = static_cast<int>(std::lround(height() * ratio));
+  if (fullScreen_) {
+    place_ = FullScreenPlacement(w, h, smoothFill_);
+  } else {
+    const QSize normal = NormalSize();
+    const int block = std::max(1, static_cast<int>(std::lround(normal.width() * ratio / kPictureWidth)));
+    place_ = WindowPlacement(w, h, block);
+  }
+  const int by = place_.whole ? static_cast<int>(place_.scale) : static_cast<int>(std::ceil(place_.scale));
+  if (by != enlargedBy_ || enlarged_.isNull()) {
+    enlargedBy_ = by;
+    enlarged_ = QImage(kCanvasWidth * by, kCanvasHeight * by, QImage::Format_RGB32);
+    Enlarge(0, 0, kCanvasWidth, kCanvasHeight);
+  }
+  // Drawn one image pixel to one device pixel when whole; scaled smoothly otherwise.
+  enlarged_.setDevicePixelRatio(place_.whole ? ratio : 1.0);
   SetChatGeometry(chatLeft_, chatTop_, chatWidth_, chatFont_);
+  update();
 }
 
-QPoint GameWindow::CanvasFromView(QPointF p) const {
-  double sx = canvas_->width() / static_cast<double>(kCanvasWidth);
-  double sy = canvas_->height() / static_cast<double>(kCanvasHeight);
-  return QPoint(static_cast<int>(std::floor(p.x() / sx)), static_cast<int>(std::floor(p.y() / sy)));
+void GameWindow::Enlarge(int x0, int y0, int x1, int y1) {
+  const int n = enlargedBy_;
+  for (int row = y0; row < y1; ++row) {
+    const auto* src = reinterpret_cast<const std::uint32_t*>(frame_.constScanLine(row));
+    auto* first = reinterpret_cast<std::uint32_t*>(enlarged_.scanLine(row * n));
+    for (int col = x0; col < x1; ++col) std::fill_n(first + col * n, n, src[col]);
+    for (int k = 1; k < n; ++k)
+      std::memcpy(enlarged_.scanLine(row * n + k) + static_cast<size_t>(x0) * n * 4,
+                  enlarged_.constScanLine(row * n) + static_cast<size_t>(x0) * n * 4,
+                  static_cast<size_t>(x1 - x0) * n * 4);
+  }
 }
 
-QPoint GameWindow::ViewFromCanvas(int x, int y) const {
-  double sx = canvas_->width() / static_cast<double>(kCanvasWidth);
-  double sy = canvas_->height() / static_cast<double>(kCanvasHeight);
-  return QPoint(static_cast<int>(std::floor((x + 0.5) * sx)), static_cast<int>(std::floor((y + 0.5) * sy)));
+QPoint GameWindow::PictureAt(QPointF p) const {
+  // The same event as the window heard it, unrounded (the window is this widget's own).
+  if (exactMouseValid_ && std::abs(exactMouse_.x() - p.x()) <= 1 && std::abs(exactMouse_.y() - p.y()) <= 1)
+    p = exactMouse_;
+  int x = 0, y = 0;
+  const double ratio = Ratio();
+  PictureFromDevice(place_, p.x() * ratio, p.y() * ratio, x, y);
+  return QPoint(x, y);
+}
+
+QRect GameWindow::LogicalRectOfCanvas(int x0, int y0, int x1, int y1) const {
+  const double ratio = Ratio();
+  auto at = [&](int v, double origin, int offset) { return (origin + (offset + v) * place_.scale) / ratio; };
+  const double left = at(x0, place_.originX, kCanvasLeft), top = at(y0, place_.originY, kCanvasTop);
+  const double right = at(x1, place_.originX, kCanvasLeft), bottom = at(y1, place_.originY, kCanvasTop);
+  return QRect(QPoint(static_cast<int>(std::floor(left)) - 1, static_cast<int>(std::floor(top)) - 1),
+               QPoint(static_cast<int>(std::ceil(right)) + 1, static_cast<int>(std::ceil(bottom)) + 1));
 }
 
 int GameWindow::ButtonBits(Qt::MouseButtons buttons) {
@@ -154,24 +220,23 @@ int GameWindow::KeyCode(const QKeyEvent* event) {
 }
 
 void GameWindow::Present(const Surface& frame, int x, int y, int w, int h) {
-  QImage& image = canvas_->Frame();
   int x0 = std::max(0, x), y0 = std::max(0, y);
   int x1 = std::min({x + w, frame.w, kCanvasWidth}), y1 = std::min({y + h, frame.h, kCanvasHeight});
   if (x1 <= x0 || y1 <= y0) return;
   for (int row = y0; row < y1; ++row) {
-    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
+    auto* line = reinterpret_cast<std::uint32_t*>(frame_.scanLine(row));
     const Pixel* src = &frame.px[static_cast<size_t>(row) * static_cast<size_t>(frame.w)];
     for (int col = x0; col < x1; ++col) line[col] = 0xFF000000u | src[col];
   }
-  if (!canvas_->isVisible()) return;
-  QPoint a = ViewFromCanvas(x0, y0) - QPoint(2, 2);
-  QPoint b = ViewFromCanvas(x1, y1) + QPoint(2, 2);
-  canvas_->repaint(QRect(a, b));
+  Enlarge(x0, y0, x1, y1);
+  if (!isVisible()) return;
+  repaint(LogicalRectOfCanvas(x0, y0, x1, y1));
 }
 
 void GameWindow::ShowGameWindow() {
   closing_ = false;
   show();
+  placed_ = true;
   raise();
   activateWindow();
   setFocus();
@@ -203,7 +268,7 @@ void GameWindow::SetFullScreenMode(bool on) {
   } else {
     fullScreen_ = false;
     showNormal();
-    setGeometry(QRect(normalPlace_, QSize(kWidth, kHeight)));
+    setGeometry(QRect(normalPlace_, NormalSize()));
   }
   LayOut();
 }
@@ -218,21 +283,32 @@ void GameWindow::BeginDrag() {
   grabMouse();
 }
 
-void GameWindow::PutCursorOnCanvas(int x, int y) { QCursor::setPos(canvas_->mapToGlobal(ViewFromCanvas(x, y))); }
+void GameWindow::PutCursorOnCanvas(int x, int y) {
+  // The pointer stands on whole logical pixels: a device pixel of the game pixel's block
+  // that is one of them, near the block's middle.
+  const double ratio = Ratio();
+  const int step = ratio == std::floor(ratio) ? static_cast<int>(ratio) : 1;
+  const int dx = DeviceForPicture(place_.originX, place_.scale, kCanvasLeft + x, step);
+  const int dy = DeviceForPicture(place_.originY, place_.scale, kCanvasTop + y, step);
+  QCursor::setPos(mapToGlobal(QPoint(static_cast<int>(std::lround(dx / ratio)),
+                                     static_cast<int>(std::lround(dy / ratio)))));
+}
 
 void GameWindow::SetChatGeometry(int left, int top, int width, int fontSize) {
   chatLeft_ = left;
   chatTop_ = top;
   chatWidth_ = width;
   chatFont_ = fontSize;
-  double sx = canvas_->width() / static_cast<double>(kCanvasWidth);
+  const double ratio = Ratio();
+  const double s = place_.scale / ratio;   // logical pixels per game pixel
   QFont font = chat_->font();
   // Font sizes are in points at the classic 96 dots per inch.
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize * 96.0 / 72.0 * sx))));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize * 96.0 / 72.0 * s))));
   chat_->setFont(font);
-  double sy = canvas_->height() / static_cast<double>(kCanvasHeight);
-  chat_->setGeometry(static_cast<int>(std::lround(left * sx)), static_cast<int>(std::lround(top * sy)),
-                     std::max(1, static_cast<int>(std::lround(width * sx))), chat_->sizeHint().height());
+  const double x = (place_.originX + (kCanvasLeft + left) * place_.scale) / ratio;
+  const double y = (place_.originY + (kCanvasTop + top) * place_.scale) / ratio;
+  chat_->setGeometry(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                     std::max(1, static_cast<int>(std::lround(width * s))), chat_->sizeHint().height());
 }
 
 void GameWindow::AddChatItem(const QString& text) {
@@ -250,30 +326,59 @@ void GameWindow::AddChatItem(const QString& text) {
   chat_->setEditText(keep);
 }
 
-void GameWindow::paintEvent(QPaintEvent*) {
+void GameWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
+  painter.setClipRegion(event->region());
+  painter.fillRect(event->rect(), Qt::black);
+  const double ratio = Ratio();
+  const QPointF canvas((place_.originX + kCanvasLeft * place_.scale) / ratio,
+                       (place_.originY + kCanvasTop * place_.scale) / ratio);
+  if (place_.whole) {
+    // One image pixel on one device pixel: every game pixel a sharp block.
+    painter.drawImage(canvas, enlarged_);
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QSizeF size(kCanvasWidth * place_.scale / ratio, kCanvasHeight * place_.scale / ratio);
+    painter.drawImage(QRectF(canvas, size), enlarged_, QRectF(enlarged_.rect()));
+  }
 }
 
 void GameWindow::resizeEvent(QResizeEvent*) { LayOut(); }
 
 void GameWindow::mousePressEvent(QMouseEvent* event) {
-  // Only where the canvas does not cover the window; in window pixels.
-  QPointF p = (event->position() - origin_) / scale_;
-  if (auto f = handlers_.windowMouseDown)
-    f(ButtonBits(event->button()), ShiftBits(event->modifiers()), static_cast<int>(std::floor(p.x())),
-      static_cast<int>(std::floor(p.y())));
+  if (dragging_) return;
+  const QPoint p = PictureAt(event->position());
+  const int button = ButtonBits(event->button()), shift = ShiftBits(event->modifiers());
+  if (OnCanvas(p)) {
+    pressOnCanvas_ = true;
+    if (auto f = handlers_.canvasMouseDown) f(button, shift, p.x() - kCanvasLeft, p.y() - kCanvasTop);
+  } else if (!pressOnCanvas_) {
+    // Only where the canvas does not cover the window; in window pixels.
+    if (auto f = handlers_.windowMouseDown) f(button, shift, p.x(), p.y());
+  }
 }
 
 void GameWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+  if (dragging_) {
+    move(event->globalPosition().toPoint() - dragOffset_);
+    return;
+  }
+  if (event->buttons() == Qt::NoButton) pressOnCanvas_ = false;
+  const QPoint p = PictureAt(event->position());
+  // While a button that went down on the canvas is held, the canvas keeps the mouse even
+  // outside itself; the position is still given in canvas pixels (it may then lie outside).
+  if (pressOnCanvas_ || (event->buttons() == Qt::NoButton && OnCanvas(p))) {
+    if (auto f = handlers_.canvasMouseMove)
+      f(ButtonBits(event->buttons()), ShiftBits(event->modifiers()), p.x() - kCanvasLeft, p.y() - kCanvasTop);
+  }
 }
 
-void GameWindow::mouseReleaseEvent(QMouseEvent*) {
+void GameWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (dragging_) {
     dragging_ = false;
     releaseMouse();
   }
+  if (event->buttons() == Qt::NoButton) pressOnCanvas_ = false;
 }
 
 void GameWindow::closeEvent(QCloseEvent* event) {
@@ -290,6 +395,14 @@ void GameWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool GameWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress ||
+                                    event->type() == QEvent::MouseButtonRelease)) {
+    // The window hears the mouse at the screen's own precision; the widget is told a
+    // position rounded to whole logical pixels, which on a high-DPI screen may lie in
+    // the next game pixel.
+    exactMouse_ = static_cast<QMouseEvent*>(event)->position();
+    exactMouseValid_ = true;
+  }
   if (event->type() == QEvent::KeyPress) return HandleKey(watched, static_cast<QKeyEvent*>(event));
   return QWidget::eventFilter(watched, event);
 }

@@ -1,12 +1,12 @@
-// The main window: borderless, 640 x 480, black, with the canvas at (21, 26) and
-// the chat combo box on the canvas.
+// The main window: borderless, black, showing the game's 640 x 480 picture with the
+// canvas at (21, 26) and the chat combo box on the canvas.
 //
 // The window shows the last frame the game handed over; it never draws anything of
-// its own. In full screen the whole 640 x 480 picture is scaled to fill the screen
-// with its aspect kept (black bars); the canvas, the combo box and the mouse are
-// scaled and mapped back accordingly, so the game always sees window and canvas
-// pixels. On a high-DPI screen Qt scales by a whole number (see main.cpp) and the
-// picture is drawn nearest-neighbour.
+// its own. It is painted in device pixels: each game pixel is a whole block of them
+// at the size the player chose (see WindowPlacement.h), in a window or centred in full
+// screen, so that the picture stays sharp on any screen, high-DPI ones included. The
+// mouse is mapped back through the same numbers, so the game always sees window and
+// canvas pixels.
 #pragma once
 
 #include <QComboBox>
@@ -15,31 +15,15 @@
 #include <QWidget>
 
 #include "platform/Platform.h"
+#include "platform/WindowPlacement.h"
 
 struct Surface;
 
 namespace plat {
 
-class GameWindow;
-
-class CanvasView : public QWidget {
- public:
-  explicit CanvasView(GameWindow* window);
-  QImage& Frame() { return frame_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  GameWindow* window_;
-  QImage frame_;
-};
-
 class GameWindow : public QWidget {
  public:
-  static constexpr int kWidth = 640, kHeight = 480;
+  static constexpr int kWidth = kPictureWidth, kHeight = kPictureHeight;
   static constexpr int kCanvasLeft = 21, kCanvasTop = 26, kCanvasWidth = 598, kCanvasHeight = 428;
 
   GameWindow();
@@ -57,14 +41,17 @@ class GameWindow : public QWidget {
   void BeginDrag();
   void PutCursorOnCanvas(int x, int y);
 
+  // The window's size: 1, 2, 3, ... times, or 0 for the largest that fits comfortably.
+  void SetWindowSize(int size);
+  int WindowSize() const { return size_; }
+  int LargestWindowSize() const;
+  void SetSmoothFill(bool on);
+  bool SmoothFill() const { return smoothFill_; }
+
   // The combo box TEX_Chat.
   QComboBox* Chat() { return chat_; }
   void SetChatGeometry(int left, int top, int width, int fontSize);
   void AddChatItem(const QString& text);
-
-  // Canvas pixels from a point in the canvas widget, and the reverse.
-  QPoint CanvasFromView(QPointF p) const;
-  QPoint ViewFromCanvas(int x, int y) const;
 
   static int ButtonBits(Qt::MouseButtons buttons);
   static int ShiftBits(Qt::KeyboardModifiers modifiers);
@@ -80,17 +67,34 @@ class GameWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  double Ratio() const;
+  // Lays the picture out for the window's present size and mode and rebuilds the
+  // enlarged canvas.
   void LayOut();
+  // The window's size in the normal (not full-screen) mode for the present choice.
+  QSize NormalSize() const;
+  void ApplyNormalSize();
+  void Enlarge(int x0, int y0, int x1, int y1);
+  // Picture pixels under a mouse position (logical pixels of the widget).
+  QPoint PictureAt(QPointF p) const;
+  QRect LogicalRectOfCanvas(int x0, int y0, int x1, int y1) const;
   bool HandleKey(QObject* target, QKeyEvent* event);
 
   InputHandlers handlers_;
-  CanvasView* canvas_;
   QComboBox* chat_;
-  double scale_ = 1.0;   // window pixels to screen pixels (1 unless full screen)
-  QPointF origin_;       // where the 640 x 480 picture starts inside the widget
+  QImage frame_;      // the canvas as the game last presented it, 598 x 428
+  QImage enlarged_;   // the canvas with each game pixel made a block of n x n pixels
+  int enlargedBy_ = 1;
+  Placement place_;
+  int size_ = 0;            // the player's choice (0: the largest that fits)
+  bool smoothFill_ = false;
   int chatLeft_ = 0, chatTop_ = 0, chatWidth_ = 100, chatFont_ = 9;
   bool fullScreen_ = false;
   QPoint normalPlace_;
+  bool placed_ = false;     // shown at least once (placed by the game, not centred any more)
+  QPointF exactMouse_;           // the last mouse position as the window heard it
+  bool exactMouseValid_ = false;
+  bool pressOnCanvas_ = false;  // the buttons held went down on the canvas: it keeps the mouse
   bool dragging_ = false;  // moving the window by hand where the window system cannot
   QPoint dragOffset_;
   bool closing_ = false;

@@ -20,6 +20,7 @@
 #include "platform/DiskFiles.h"
 #include "platform/PictureFiles.h"
 #include "platform/SettingsFolder.h"
+#include "platform/WindowPlacement.h"
 #include "platform/qt/GameWindow.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtServerWindow.h"
@@ -38,6 +39,7 @@ QtPlatform::QtPlatform()
   glyphFont_->setPixelSize(15);
   glyphFont_->setStyleStrategy(QFont::NoAntialias);
   glyphFont_->setHintingPreference(QFont::PreferFullHinting);
+  LoadWindowChoice();
 }
 
 QtPlatform::~QtPlatform() {
@@ -99,6 +101,39 @@ void QtPlatform::SetFullScreen(bool on) { window_->SetFullScreenMode(on); }
 void QtPlatform::BeginWindowDrag() { window_->BeginDrag(); }
 void QtPlatform::SetCursorOnCanvas(int x, int y) { window_->PutCursorOnCanvas(x, y); }
 void QtPlatform::CloseMainWindow() { window_->CloseGameWindow(); }
+
+void QtPlatform::SetWindowSize(int size) {
+  window_->SetWindowSize(size);
+  SaveWindowChoice();
+}
+int QtPlatform::WindowSize() { return window_->WindowSize(); }
+int QtPlatform::LargestWindowSize() { return window_->LargestWindowSize(); }
+void QtPlatform::SetSmoothFill(bool on) {
+  window_->SetSmoothFill(on);
+  SaveWindowChoice();
+}
+bool QtPlatform::SmoothFill() { return window_->SmoothFill(); }
+
+void QtPlatform::LoadWindowChoice() {
+  // Where TAV.ini is kept; a copy in a read-only folder reads the one beside it until
+  // it has saved its own.
+  const std::string folder = SettingsFolder();
+  std::string text;
+  if (!DiskReadFile((folder.empty() ? ProgramFolder() : folder) + kWindowChoiceFile, text))
+    DiskReadFile(ProgramFolder() + kWindowChoiceFile, text);
+  const WindowChoice choice = ParseWindowChoice(text);
+  window_->SetSmoothFill(choice.smoothFill);
+  window_->SetWindowSize(choice.size);
+}
+
+void QtPlatform::SaveWindowChoice() {
+  const std::string folder = SettingsFolder();
+  WindowChoice choice;
+  choice.size = window_->WindowSize();
+  choice.smoothFill = window_->SmoothFill();
+  // Not being able to remember the size changes nothing else.
+  DiskWriteFileAtomic((folder.empty() ? ProgramFolder() : folder) + kWindowChoiceFile, WindowChoiceText(choice));
+}
 
 // ---- Chat box ---------------------------------------------------------------------------------
 

@@ -39,6 +39,11 @@ class QtPlatform : public Platform {
   void BeginWindowDrag() override;
   void SetCursorOnCanvas(int x, int y) override;
   void CloseMainWindow() override;
+  void SetWindowSize(int size) override;
+  int WindowSize() override;
+  int LargestWindowSize() override;
+  void SetSmoothFill(bool on) override;
+  bool SmoothFill() override;
 
   void ChatSetGeometry(int left, int top, int width, int fontSize) override;
   void ChatSetVisible(bool visible) override;
@@ -86,6 +91,10 @@ class QtPlatform : public Platform {
   bool QuitRequested() const override { return quit_; }
 
  private:
+  // The window choice lives in a small file of its own beside TAV.ini.
+  void LoadWindowChoice();
+  void SaveWindowChoice();
+
   std::unique_ptr<GameWindow> window_;
   std::unique_ptr<QtAudio> audio_;
   std::unique_ptr<QElapsedTimer> clock_;
