@@ -219,8 +219,9 @@ void PinAction(int ballEndX, double hookStep, int gutter) {
 
   std::vector<RollFrame> frames;
   Ball.BallEndX = RunOut(ballEndX, Ball.BallEndY, hookStep, &frames, User.SpeedSetting);
+  FramePacer pace(kRollFrameMs);
   for (const RollFrame& f : frames) {
     DrawBall(f.x, f.y, f.size, f.size, Cells.BallCell);
-    WaitMs(kRollFrameMs);
+    pace.WaitForNextFrame();
   }
 }

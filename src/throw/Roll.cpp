@@ -133,11 +133,12 @@ void RollBall() {
   PlayEffect(kSfxRoll);
   RefreshBack();
   SetBackPersistent(false);  // the rolling ball goes straight to the window
+  FramePacer pace(kRollFrameMs);
   for (size_t i = 0; i < r.frames.size(); ++i) {
     if (r.gutter && static_cast<int>(i) == r.gutterFrame) PlayEffect(kSfxPinTap);
     const RollFrame& f = r.frames[i];
     DrawBall(f.x, f.y, f.size, f.size, Cells.BallCell);
-    WaitMs(kRollFrameMs);
+    pace.WaitForNextFrame();
   }
   if (r.gutter && r.gutterFrame == static_cast<int>(r.frames.size())) PlayEffect(kSfxPinTap);
 

@@ -61,7 +61,7 @@ void ClearReleaseValues();
 // HookStep, PinContact and GutterFlag in Ball; on return BallHook, AimX and BallY are 0.
 void RollBall();
 
-// Time one drawn picture of the roll and run-out stays on screen, so the roll looks the
-// same on every machine: at normal speed a roll from the foul line to the pins takes
-// about a second.
+// Time one drawn picture of the roll and run-out stays on screen, counted from one
+// frame's start to the next (the drawing included), so the roll looks the same on every
+// machine: at normal speed a roll from the foul line to the pins takes about a second.
 inline constexpr int kRollFrameMs = 38;

@@ -8,6 +8,7 @@
 #include "screens/LanePicture.h"
 #include "screens/Sheets.h"
 #include "support/Headless.h"
+#include "throw/PinAction.h"
 #include "throw/Rack.h"
 #include "throw/Roll.h"
 
@@ -248,6 +249,39 @@ TEST_F(RollBallTest, SoundsAndEndValues) {
     EXPECT_EQ(Ball.BallY, 0);
     EXPECT_EQ(Ball.BallHook, 0);
     EXPECT_TRUE(BackPersistent());
+  }
+}
+
+// Each picture of the roll and the run-out stays up for its frame time counted from the
+// start of the frame, so a screen that takes its time to show a picture does not slow
+// the roll down: the same pictures, at the same pace as on a screen that takes none.
+TEST_F(RollBallTest, FramesKeepTheirPaceWhateverTheScreenCosts) {
+  RackAll();
+  const RollResult plan = ComputeRoll(430, 400, 430, 0, Rack, true, User.SpeedSetting);
+  std::vector<RollFrame> runOut;
+  RunOut(plan.endX, plan.endY, plan.hookStep, &runOut, User.SpeedSetting);
+  ASSERT_GT(plan.frames.size(), 20u);
+  ASSERT_GE(runOut.size(), 4u);
+  for (int cost : {0, 3, 30}) {
+    SCOPED_TRACE(cost);
+    RackAll();
+    Ball.BallX = 430;
+    Ball.BallY = 400;
+    Ball.AimX = 430;
+    Ball.BallHook = 0;
+    HP().KeepPresentTimes(true);
+    HP().SetPresentCostMs(cost);
+    const auto before = HP().PresentTimes().size();
+    RollBall();
+    const std::vector<std::int64_t> t(HP().PresentTimes().begin() + static_cast<long>(before),
+                                      HP().PresentTimes().end());
+    // The canvas first, then the roll's pictures, the lane with its fallen pins, and the run-out's.
+    const std::size_t n = plan.frames.size(), m = runOut.size();
+    ASSERT_GE(t.size(), 1 + n + m);
+    for (std::size_t i = 2; i < 1 + n; ++i) EXPECT_EQ(t[i] - t[i - 1], kRollFrameMs) << "roll picture " << i;
+    for (std::size_t i = t.size() - m + 1; i < t.size(); ++i)
+      EXPECT_EQ(t[i] - t[i - 1], kRollFrameMs) << "run-out picture " << i;
+    HP().SetPresentCostMs(0);
   }
 }
 

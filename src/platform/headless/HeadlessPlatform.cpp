@@ -82,6 +82,9 @@ void HeadlessPlatform::Reset() {
   sounds_.clear();
   tune_.clear();
   presents_ = 0;
+  presentTimes_.clear();
+  keepPresentTimes_ = false;
+  presentCostMs_ = 0;
   lastPresent_ = {};
   lastFrame_ = nullptr;
   windowShown_ = windowClosed_ = fullScreen_ = false;
@@ -295,6 +298,8 @@ void HeadlessPlatform::PresentFrame(const Surface& frame, int x, int y, int w, i
   ++presents_;
   lastPresent_ = Rect{x, y, w, h};
   lastFrame_ = &frame;
+  if (presentCostMs_ > 0 && clock_ == Clock::Virtual) AdvanceTo(virtualNow_ + presentCostMs_);
+  if (keepPresentTimes_) presentTimes_.push_back(NowMs());
 }
 
 void HeadlessPlatform::MainWindowPosition(int& left, int& top) {

@@ -211,6 +211,11 @@ class HeadlessPlatform : public Platform {
     int x = 0, y = 0, w = 0, h = 0;
   };
   int Presents() const { return presents_; }
+  // The virtual time of every present while kept (off after Reset).
+  void KeepPresentTimes(bool on) { keepPresentTimes_ = on; }
+  const std::vector<std::int64_t>& PresentTimes() const { return presentTimes_; }
+  // A present takes this long on the virtual clock, as drawing to a real screen does.
+  void SetPresentCostMs(int ms) { presentCostMs_ = ms; }
   Rect LastPresent() const { return lastPresent_; }
   // The frame last handed to PresentFrame (the game keeps it alive), or null.
   const Surface* LastFrame() const { return lastFrame_; }
@@ -290,6 +295,9 @@ class HeadlessPlatform : public Platform {
   std::string tune_;
 
   int presents_ = 0;
+  std::vector<std::int64_t> presentTimes_;
+  bool keepPresentTimes_ = false;
+  int presentCostMs_ = 0;
   Rect lastPresent_;
   const Surface* lastFrame_ = nullptr;
   bool windowShown_ = false, windowClosed_ = false, fullScreen_ = false;
