@@ -1,5 +1,6 @@
 // tarvelo: the program's entry on the real desktop.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +14,8 @@ namespace {
 constexpr const char* kHelp =
     "usage: tarvelo [--help | --version]\n"
     "Ten-pin bowling against computer characters, or with up to three players over the\n"
-    "network. Everything is played with the mouse; Esc ends the game without saving.\n"
+    "network. Everything is played with the mouse; Esc ends the game at once (finished\n"
+    "games, your name and your character are saved as they happen).\n"
     "Records: TAV.ini beside the program for a portable copy, in $XDG_DATA_HOME/tarvelo/\n"
     "(~/.local/share/tarvelo/) for an installed one. See tarvelo(6).\n";
 
@@ -30,11 +32,14 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // The game's clock counts from the program's start: the opening's two seconds too.
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   // On a high-DPI screen the picture is enlarged by a whole number, so that every
   // game pixel stays a sharp square.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   QApplication app(argc, argv);
-  plat::QtPlatform platform;
+  plat::QtPlatform platform(sinceStart);
   plat::SetPlatform(&platform);
   int rc = RunProgram();
   plat::SetPlatform(nullptr);

@@ -5,6 +5,7 @@
 
 #include "common/Clock.h"
 #include "common/State.h"
+#include "core/Settings.h"
 #include "flow/Lobby.h"
 #include "flow/ScreenScore.h"
 #include "media/Sound.h"
@@ -151,6 +152,10 @@ void EndGame() {
     default:
       break;
   }
+  // A finished game is never lost: its records, prizes and stakes are saved now, even
+  // when the player left for the title during the results (Esc still drops any other
+  // change since the last save).
+  SaveSettings();
 
   if (!OnGameScreen()) return;
   WaitMs(500);
@@ -187,6 +192,8 @@ void EnterHighScore(int seat) {
 void ShowResults() {
   Flow.ScreenState = Screen::Composing;
   Net.ChatTag.clear();
+  plat::P().ChatSetVisible(false);
+  plat::P().ChatSetEnabled(false);
   ShowBox(Box::Face, false);
   ShowBox(Box::Face2, false);
   ShowStatus("GAME SET", 29);

@@ -227,6 +227,9 @@ void StartGame() {
   DrawLanePicture();
   ClearSeatPanels();
   if (Flow.NetRole == Role::Local) {
+    // A local game has no chat: the box stays hidden (network games chat in it).
+    plat::P().ChatSetVisible(false);
+    plat::P().ChatSetEnabled(false);
     // In network games the lobby has filled the seats.
     for (int s = 0; s < 3; ++s) {
       if (Seats.SeatPick[s] == -1) Seats.SeatActive[s] = SeatKind::Empty;

@@ -12,6 +12,8 @@
 namespace {
 
 bool gIpDetailsEnabled = true;
+// The whole sizes the menu offers by name; larger screens have "最大" for more.
+constexpr int kLargestChosenSize = 3;
 
 plat::MenuItem Command(int id, const std::string& caption) {
   plat::MenuItem item;
@@ -34,6 +36,34 @@ plat::MenuItem Check(int id, const std::string& caption, bool checked, bool radi
   item.checked = checked;
   item.radio = radio;
   return item;
+}
+
+
+// The window sizes: the largest that fits the screen comfortably (the default, and
+// what follows the player to a larger screen), and each whole size up to three times
+// as far as it fits; full screen's smooth fill beside them.
+plat::MenuItem WindowSizeMenu() {
+  plat::Platform& p = plat::P();
+  const int chosen = p.WindowSize();
+  const int largest = p.LargestWindowSize();
+  std::vector<plat::MenuItem> items;
+  items.push_back(Check(kMenuWindowSize, "最大 (" + std::to_string(largest) + "倍)", chosen == 0, true));
+  for (int size = 1; size <= kLargestChosenSize; ++size) {
+    plat::MenuItem item = Check(kMenuWindowSize + size, std::to_string(size) + "倍", chosen == size, true);
+    item.enabled = size <= largest || chosen == size;
+    items.push_back(item);
+  }
+  items.push_back(Separator());
+  items.push_back(Check(kMenuSmoothFill, "全画面はなめらかに", p.SmoothFill(), false));
+  return Submenu("画面サイズ", std::move(items));
+}
+
+// Opens a page of the game's own in the desktop's browser; where the desktop has no
+// program that opens it, the player is told where the page is, to open it himself.
+void OpenPage(const std::string& path, const std::string& title) {
+  if (plat::P().OpenDocument(path)) return;
+  plat::P().MessageBox("このページを開くプログラムが見つかりませんでした。\nページは次の場所にあります:\n" + path,
+                       title, plat::MsgIcon::Information, plat::MsgButtons::Ok);
 }
 
 }  // namespace
@@ -62,6 +92,7 @@ std::vector<plat::MenuItem> BuildPopupMenu() {
                           Check(kMenuSpeedFast + 1, "普通", speed == 1, true),
                           Check(kMenuSpeedFast + 2, "遅い", speed == 2, true)}),
       Command(kMenuScreenSwitch, "画面切換"),
+      WindowSizeMenu(),
       Separator(),
       Submenu("IP", {ipDetails, Command(kMenuMaker, "Penrosoft")}),
       Separator(),
@@ -86,7 +117,7 @@ void RunPopupCommand(int id) {
       if (Flow.ScreenState == Screen::Title) DrawRecordPanel();
       break;
     case kMenuHelp:
-      plat::P().OpenDocument(Program.ProgramFolder + "tav_HELP/help.htm");
+      OpenPage(Program.ProgramFolder + "tav_HELP/help.htm", "ヘルプ");
       break;
     case kMenuExit:
       SaveSettings();
@@ -108,7 +139,17 @@ void RunPopupCommand(int id) {
       // disabled, so this is never chosen.
       break;
     case kMenuMaker:
-      plat::P().OpenDocument(Program.ProgramFolder + "tav_HELP/about.htm");
+      OpenPage(Program.ProgramFolder + "tav_HELP/about.htm", "Penrosoft");
+      break;
+    case kMenuWindowSize:
+    case kMenuWindowSize + 1:
+    case kMenuWindowSize + 2:
+    case kMenuWindowSize + 3:
+      // 0 is the largest that fits; the platform remembers the choice for the next run.
+      plat::P().SetWindowSize(id - kMenuWindowSize);
+      break;
+    case kMenuSmoothFill:
+      plat::P().SetSmoothFill(!plat::P().SmoothFill());
       break;
     default:
       break;

@@ -16,6 +16,8 @@ enum PopupMenuId {
   kMenuSpeedFast = 30,      // スピード: 速い, 普通, 遅い are 30, 31, 32
   kMenuIpDetails = 40,      // IP: IP詳細
   kMenuMaker = 41,          // IP: Penrosoft
+  kMenuWindowSize = 50,     // 画面サイズ: 最大, 1倍, 2倍, 3倍 are 50, 51, 52, 53
+  kMenuSmoothFill = 59,     // 画面サイズ: 全画面はなめらかに
 };
 
 // Pops the menu up at the mouse and runs the chosen command.

@@ -100,11 +100,13 @@ void ShowCharacterSelect() {
   Blt(Back(), 0, 0, 298, 369, Pics.PIC_D_LEFT, 0, 0, Rop::SrcCopy);
   Blt(Back(), 298, 0, 300, 428, Pics.Pic_D_Face, 0, 0, Rop::SrcCopy);
   DrawButtonBar(-1);
+  // The title's name box, opened and left without Enter, has no place here.
+  plat::P().ChatSetVisible(false);
+  plat::P().ChatSetEnabled(false);
 
   switch (Flow.GameKind) {
     case GameMode::Free:
       ShowStatus("FREE GAME", 16);
-      plat::P().ChatSetVisible(false);
       break;
     case GameMode::Money:
       ShowStatus("所持金 $" + std::to_string(User.Purse), 16);

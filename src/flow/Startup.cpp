@@ -1,5 +1,9 @@
 #include "flow/Startup.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "common/Clock.h"
 #include "common/State.h"
 #include "core/GameData.h"
@@ -17,6 +21,8 @@
 namespace {
 
 constexpr int kEscapeKey = 27;
+// How long the opening lasts before the title shows.
+constexpr std::int64_t kOpeningMs = 2000;
 
 void RegisterInputHandlers() {
   plat::InputHandlers handlers;
@@ -28,13 +34,21 @@ void RegisterInputHandlers() {
   handlers.windowKeyDown = [](int keyCode) {
     if (keyCode == kEscapeKey) ShutDown();
   };
-  handlers.chatKeyDown = ChatKeyDown;
+  handlers.chatKeyDown = ChatBoxKeyDown;
   // Closing the window through the window system leaves like Esc does.
   handlers.windowClosed = [] { ShutDown(); };
   plat::P().SetInputHandlers(std::move(handlers));
 }
 
 }  // namespace
+
+void ChatBoxKeyDown(int& keyCode, int shift) {
+  const int character = User.PlayerCharacter;
+  const bool own = character >= 0 && character < kRosterSize;
+  const std::string name = User.PlayerName, rosterName = own ? Roster.RosterName[character] : std::string();
+  ChatKeyDown(keyCode, shift);
+  if (User.PlayerName != name || (own && Roster.RosterName[character] != rosterName)) SaveSettings();
+}
 
 void NetTimeTick() {
   Net.NetTicks += 1;
@@ -68,8 +82,10 @@ void Main() {
   ShowTitle();
 
   // The opening sound plays while nothing is on screen yet; the title tune follows.
+  // The two seconds of the opening count from the program's start, so that loading
+  // the sheets and the records happens within them rather than before them.
   PlayEffect(kSfxOpening);
-  WaitMs(2000);
+  WaitMs(static_cast<int>(std::max<std::int64_t>(0, kOpeningMs - p.NowMs())));
   PlayMusic(kTuneTitle);
 
   p.ShowMainWindow();

@@ -11,3 +11,7 @@ int RunProgram();
 
 // The one-second timer NetTime: a counter the network barrier reads to pace its resends.
 void NetTimeTick();
+
+// Keys in the chat box: the box's own handling, and the records saved at once when
+// Enter on the title has renamed the user (or his character).
+void ChatBoxKeyDown(int& keyCode, int shift);

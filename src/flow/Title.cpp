@@ -138,6 +138,7 @@ void TitleMouseDown() {
     if (Roster.RosterState[r] == 1) {
       User.PlayerCharacter = r;
       User.PlayerName = Roster.RosterName[r];
+      SaveSettings();   // the player's own character is kept at once
       DrawRecordPanel();
     }
   } else if (item == kNameBoxHover) {

@@ -196,7 +196,9 @@ class Platform {
   // temporary files), leaving alone any that another copy may be writing right now.
   virtual void RemoveStaleTemporaries(const std::string& /*path*/) {}
   virtual bool LoadPicture(const std::string& path, Surface& out) = 0;   // PNG into a surface
-  virtual void OpenDocument(const std::string& pathOrAddress) = 0;       // the desktop's default opener
+  // Opens a document or address with the desktop's default opener; false when the
+  // desktop has none for it.
+  virtual bool OpenDocument(const std::string& pathOrAddress) = 0;
   virtual std::string TodayText() = 0;          // "yyyy/mm/dd"
   virtual std::uint64_t SecondsSinceMidnight() = 0;
 

@@ -92,6 +92,7 @@ void DrawRecordPanel() {
 
 void ShowRanking() {
   plat::P().ChatSetVisible(false);
+  plat::P().ChatSetEnabled(false);
   Flow.ScreenState = Screen::Composing;
 
   DrawRightPanel();

@@ -69,6 +69,21 @@ TEST_F(StartupTest, FirstRunReachesTheTitleWithItsSoundAndMusic) {
   EXPECT_EQ(Program.WindowTop, top);
 }
 
+// The opening's two seconds count from the program's start: time spent loading is
+// part of them, not added to them.
+TEST_F(StartupTest, TheOpeningCountsItsTwoSecondsFromTheStart) {
+  HP().Sleep(90);   // the program took this long to come up to the title
+  Main();
+  std::int64_t effectAt = -1, tuneAt = -1;
+  for (const auto& s : HP().Sounds()) {
+    if (s.kind == Kind::Wav && s.path == Program.ProgramFolder + "Tav_Wave/TAV_W20.wav") effectAt = s.atMs;
+    if (s.kind == Kind::MusicPlay) tuneAt = s.atMs;
+  }
+  EXPECT_EQ(effectAt, 90);
+  EXPECT_EQ(tuneAt, 2000);
+  EXPECT_TRUE(HP().MainWindowShown());
+}
+
 TEST_F(StartupTest, EscapeEndsWithoutSaving) {
   SaveSettings();  // an existing file from an earlier run
   const std::string before = ReadAll(Program.ProgramFolder + "TAV.ini");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "core/Settings.h"
 #include "flow/GameEnd.h"
 
 namespace {
@@ -171,6 +172,32 @@ TEST_F(GameEndTest, RecordsOfTheFinishedGame) {
   EXPECT_TRUE(TextShownAt("300点", 230, 8, "M", "21"));
 }
 
+// A crash, a power cut or Esc after the game loses nothing the game earned: the records
+// reach TAV.ini as soon as the game is settled.
+TEST_F(GameEndTest, AFinishedGameIsSavedAtOnce) {
+  Flow.GameKind = GameMode::Money;
+  Occupy(0, 0, SeatKind::Human, 200);
+  Occupy(1, 2, SeatKind::Com, 100);   // the challenger, beaten
+  User.Stake = 2000;
+  User.Purse = 5000;
+  const std::string ini = Program.ProgramFolder + "TAV.ini";
+  ASSERT_FALSE(std::filesystem::exists(ini));
+  EndGame();
+  ASSERT_TRUE(std::filesystem::exists(ini));
+
+  ResetAllState();
+  InitGameData();
+  HP().Reset();
+  LoadSettings();
+  EXPECT_TRUE(HP().Boxes().empty());
+  EXPECT_EQ(User.GamesPlayed, 1);
+  EXPECT_EQ(User.BestScore, 200);
+  EXPECT_EQ(User.Purse, 5000 - 2000 + 2 * 2000 + 1000);   // stake paid, twice the challenger's back, the start bonus
+  EXPECT_EQ(Roster.RosterState[2], 1);
+  EXPECT_EQ(Roster.RosterState[3], 2);
+  EXPECT_EQ(TopTen.HighScoreScore[0], 200);
+}
+
 TEST_F(GameEndTest, AnAbandonedGameIsNotSettled) {
   Flow.GameKind = GameMode::Money;
   Occupy(0, 0, SeatKind::Human, 200);
@@ -183,6 +210,7 @@ TEST_F(GameEndTest, AnAbandonedGameIsNotSettled) {
   EXPECT_EQ(User.GamesPlayed, 0);
   EXPECT_EQ(Roster.RosterState[2], 2);
   EXPECT_EQ(EffectCount(13), 0);
+  EXPECT_FALSE(std::filesystem::exists(Program.ProgramFolder + "TAV.ini"));
 }
 
 TEST_F(GameEndTest, ResultsPlacesWithTiesByTheLowerSeat) {

@@ -47,8 +47,8 @@ TEST_F(PopupMenuTest, MenuShowsItsItemsInOrderWithTheLiveMarks) {
   const auto& items = HP().Menus()[0].items;
   std::vector<std::string> captions;
   for (const auto& item : items) captions.push_back(item.caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"始めの画面", "-", "サウンド", "スピード", "画面切換", "-", "IP", "-",
-                                                "平均点クリア", "ヘルプ", "終了"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"始めの画面", "-", "サウンド", "スピード", "画面切換", "画面サイズ", "-",
+                                                "IP", "-", "平均点クリア", "ヘルプ", "終了"}));
   EXPECT_TRUE(Find(items, "MIDI")->checked);
   EXPECT_FALSE(Find(items, "WAVE")->checked);
   EXPECT_TRUE(Find(items, "VOICE")->checkable);
@@ -104,6 +104,47 @@ TEST_F(PopupMenuTest, DocumentsOpenFromTheProgramFolder) {
   Choose("Penrosoft");
   EXPECT_EQ(HP().OpenedDocuments(), (std::vector<std::string>{Program.ProgramFolder + "tav_HELP/help.htm",
                                                                Program.ProgramFolder + "tav_HELP/about.htm"}));
+}
+
+// A desktop without a program that opens pages: the player is told where the page is.
+TEST_F(PopupMenuTest, PagesWithoutAnOpenerSayWhereThePageIs) {
+  HP().SetDocumentOpener(false);
+  Choose("ヘルプ");
+  ASSERT_EQ(HP().Boxes().size(), 1u);
+  EXPECT_NE(HP().Boxes()[0].text.find(Program.ProgramFolder + "tav_HELP/help.htm"), std::string::npos)
+      << HP().Boxes()[0].text;
+  Choose("Penrosoft");
+  ASSERT_EQ(HP().Boxes().size(), 2u);
+  EXPECT_NE(HP().Boxes()[1].text.find(Program.ProgramFolder + "tav_HELP/about.htm"), std::string::npos);
+  // Where a program opens it, nothing more is said.
+  HP().SetDocumentOpener(true);
+  Choose("ヘルプ");
+  EXPECT_EQ(HP().Boxes().size(), 2u);
+}
+
+TEST_F(PopupMenuTest, WindowSizeItemsOfferWhatFitsAndChooseIt) {
+  HP().SetLargestWindowSize(2);
+  WindowMouseDown(2, 0, 5, 5);
+  const auto items = HP().Menus().back().items;
+  const auto* largest = Find(items, "最大 (2倍)");
+  ASSERT_NE(largest, nullptr);
+  EXPECT_TRUE(largest->checked);   // the default
+  EXPECT_TRUE(largest->radio);
+  EXPECT_TRUE(Find(items, "1倍")->enabled);
+  EXPECT_TRUE(Find(items, "2倍")->enabled);
+  EXPECT_FALSE(Find(items, "3倍")->enabled);   // does not fit this screen
+  EXPECT_FALSE(Find(items, "全画面はなめらかに")->checked);
+
+  Choose("2倍");
+  EXPECT_EQ(HP().WindowSize(), 2);
+  Choose("3倍");
+  EXPECT_EQ(HP().WindowSize(), 2);
+  Choose("最大 (2倍)");
+  EXPECT_EQ(HP().WindowSize(), 0);
+  Choose("全画面はなめらかに");
+  EXPECT_TRUE(HP().SmoothFill());
+  Choose("全画面はなめらかに");
+  EXPECT_FALSE(HP().SmoothFill());
 }
 
 TEST_F(PopupMenuTest, DisabledIpDetailsCannotBeChosen) {

@@ -2,9 +2,13 @@
 #include "ScreenFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
+#include "common/TextCodec.h"
 #include "core/GameData.h"
+#include "flow/GameEnd.h"
+#include "flow/Startup.h"
 #include "flow/Title.h"
 #include "media/Sound.h"
 
@@ -224,6 +228,52 @@ TEST_F(TitleTest, ButtonBarFramesTheHoveredButtonRed) {
   Flow.ScreenState = Screen::Composing;            // a screen being drawn ignores the mouse
   BackMouseMove(0, 0, 340, 400);
   EXPECT_EQ(VisibleFrame().At(460, 389), kRed);
+}
+
+// The name box opened on the title and left without Enter goes away with the title:
+// every screen that has no use for it hides it.
+TEST_F(TitleTest, NameBoxIsHiddenOnEveryScreenThatHasNoUseForIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> go;
+  } cases[] = {
+      {"FREE GAME", [] { ClickAt(400, 116 + 39 * 0); }},
+      {"STORY MODE", [] { ClickAt(400, 116 + 39 * 1); }},
+      {"the challenge", [] { ClickAt(400, 116 + 39 * 2); }},
+      {"RANKING", [] { ClickAt(400, 116 + 39 * 5); }},
+      {"the results", [] { ShowResults(); }},
+  };
+  for (const Case& c : cases) {
+    ShowTitle();
+    ClickAt(150, 30);
+    ASSERT_TRUE(HP().ChatBoxState().visible) << c.what;
+    c.go();
+    EXPECT_NE(Flow.ScreenState, Screen::Title) << c.what;
+    EXPECT_FALSE(HP().ChatBoxState().visible) << c.what;
+    EXPECT_FALSE(HP().ChatBoxState().enabled) << c.what;
+  }
+}
+
+// The user's own character and his name are kept in TAV.ini the moment they change.
+TEST_F(TitleTest, TheUsersCharacterAndNameAreSavedAtOnce) {
+  auto line = [](int n) {
+    std::ifstream in(Program.ProgramFolder + "TAV.ini", std::ios::binary);
+    std::string text;
+    for (int i = 0; i < n && std::getline(in, text); ++i) {
+    }
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+  };
+  Roster.RosterState[1] = 1;
+  ClickAt(66 + 34 * 1 + 5, 265 + 5);   // the open character 1
+  EXPECT_EQ(line(22), " 1 ");
+
+  ClickAt(150, 30);                    // the name box, then a name and Enter
+  HP().ChatSetText("ＴＡＲＯ");
+  int enter = 13;
+  ChatBoxKeyDown(enter, 0);
+  EXPECT_EQ(User.PlayerName, "ＴＡＲＯ");
+  EXPECT_EQ(line(21), Utf8ToCp932("ＴＡＲＯ"));
 }
 
 }  // namespace

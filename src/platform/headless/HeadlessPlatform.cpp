@@ -98,6 +98,7 @@ void HeadlessPlatform::Reset() {
   clipboard_.clear();
   chat_ = {};
   opened_.clear();
+  documentOpener_ = true;
   today_ = "2000/01/01";
   secondsSinceMidnight_ = 0;
   localIp_ = "127.0.0.1";

@@ -108,7 +108,10 @@ class HeadlessPlatform : public Platform {
   bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
   void RemoveStaleTemporaries(const std::string& path) override;
   bool LoadPicture(const std::string& path, Surface& out) override;
-  void OpenDocument(const std::string& pathOrAddress) override { opened_.push_back(pathOrAddress); }
+  bool OpenDocument(const std::string& pathOrAddress) override {
+    opened_.push_back(pathOrAddress);
+    return documentOpener_;
+  }
   std::string TodayText() override { return today_; }
   std::uint64_t SecondsSinceMidnight() override { return secondsSinceMidnight_; }
 
@@ -244,6 +247,8 @@ class HeadlessPlatform : public Platform {
   // Files, shell, network names.
   void SetProgramFolder(std::string folder);  // a '/' is appended when missing
   const std::vector<std::string>& OpenedDocuments() const { return opened_; }
+  // Whether the pretended desktop has a program that opens documents (yes by default).
+  void SetDocumentOpener(bool present) { documentOpener_ = present; }
   void SetToday(std::string text) { today_ = std::move(text); }
   void SetSecondsSinceMidnight(std::uint64_t s) { secondsSinceMidnight_ = s; }
   void SetLocalIp(std::string ip) { localIp_ = std::move(ip); }
@@ -311,6 +316,7 @@ class HeadlessPlatform : public Platform {
 
   std::string programFolder_;
   std::vector<std::string> opened_;
+  bool documentOpener_ = true;
   std::string today_ = "2000/01/01";
   std::uint64_t secondsSinceMidnight_ = 0;
   std::string localIp_ = "127.0.0.1";

@@ -28,12 +28,12 @@
 
 namespace plat {
 
-QtPlatform::QtPlatform()
+QtPlatform::QtPlatform(const QElapsedTimer& clock)
     : window_(std::make_unique<GameWindow>()),
       audio_(std::make_unique<QtAudio>(ProgramFolder() + "tav_midi/")),
-      clock_(std::make_unique<QElapsedTimer>()),
+      clock_(std::make_unique<QElapsedTimer>(clock)),
       glyphFont_(std::make_unique<QFont>("IPAGothic")) {
-  clock_->start();
+  if (!clock_->isValid()) clock_->start();
   // The face has no bold cut; the bold look is laid on by RasterizeGlyph.
   glyphFont_->setBold(false);
   glyphFont_->setPixelSize(15);
@@ -217,13 +217,13 @@ void QtPlatform::RemoveStaleTemporaries(const std::string& path) {
 }
 bool QtPlatform::LoadPicture(const std::string& path, Surface& out) { return LoadPictureFile(path, out); }
 
-void QtPlatform::OpenDocument(const std::string& pathOrAddress) {
+bool QtPlatform::OpenDocument(const std::string& pathOrAddress) {
   // A path may come wrapped in double quotes, as the shell is used to receiving it.
   std::string target = pathOrAddress;
   if (target.size() >= 2 && target.front() == '"' && target.back() == '"') target = target.substr(1, target.size() - 2);
   QString text = QString::fromStdString(target);
   QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
-  QDesktopServices::openUrl(url);
+  return QDesktopServices::openUrl(url);
 }
 
 std::string QtPlatform::TodayText() { return QDate::currentDate().toString("yyyy/MM/dd").toStdString(); }

@@ -18,8 +18,9 @@ class QtAudio;
 
 class QtPlatform : public Platform {
  public:
-  // Needs a QApplication; builds the (hidden) main window at once.
-  QtPlatform();
+  // Needs a QApplication; builds the (hidden) main window at once. NowMs counts from
+  // the moment `clock` was started (the program's start).
+  explicit QtPlatform(const QElapsedTimer& clock);
   ~QtPlatform() override;
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
@@ -77,7 +78,7 @@ class QtPlatform : public Platform {
   bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
   void RemoveStaleTemporaries(const std::string& path) override;
   bool LoadPicture(const std::string& path, Surface& out) override;
-  void OpenDocument(const std::string& pathOrAddress) override;
+  bool OpenDocument(const std::string& pathOrAddress) override;
   std::string TodayText() override;
   std::uint64_t SecondsSinceMidnight() override;
 
