@@ -1,5 +1,14 @@
 #include "platform/qt/QtPlatform.h"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -28,12 +37,43 @@
 
 namespace plat {
 
+namespace {
+
+// Milliseconds since this process was started, from the system's own record of it (to
+// a hundredth of a second); 0 where it cannot be read.
+std::int64_t MsSinceProcessStart() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // Field 22 of the line (the 20th after the name, which is field 2) is the start, in
+  // ticks since boot.
+  for (int i = 0; i < 19 && (fields >> field); ++i) {
+  }
+  unsigned long long startTicks = 0;
+  if (!(fields >> startTicks)) return 0;
+  timespec now {};
+  if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return 0;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) return 0;
+  const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  const std::int64_t startMs = static_cast<std::int64_t>(startTicks) * 1000 / ticks;
+  return nowMs > startMs ? nowMs - startMs : 0;
+}
+
+}  // namespace
+
 QtPlatform::QtPlatform(const QElapsedTimer& clock)
     : window_(std::make_unique<GameWindow>()),
       audio_(std::make_unique<QtAudio>(ProgramFolder() + "tav_midi/")),
       clock_(std::make_unique<QElapsedTimer>(clock)),
       glyphFont_(std::make_unique<QFont>("IPAGothic")) {
   if (!clock_->isValid()) clock_->start();
+  // The clock counts from the program's start: the time the system took to load the
+  // program and its libraries before main() began is added to it.
+  startOffsetMs_ = std::max<std::int64_t>(0, MsSinceProcessStart() - clock_->elapsed());
   // The face has no bold cut; the bold look is laid on by RasterizeGlyph.
   glyphFont_->setBold(false);
   glyphFont_->setPixelSize(15);
@@ -67,7 +107,7 @@ void QtPlatform::WaitForEvents(int maxMs) {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-std::int64_t QtPlatform::NowMs() { return clock_->elapsed(); }
+std::int64_t QtPlatform::NowMs() { return clock_->elapsed() + startOffsetMs_; }
 
 int QtPlatform::StartTimer(int intervalMs, std::function<void()> callback) {
   int id = nextTimerId_++;

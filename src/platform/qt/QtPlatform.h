@@ -99,6 +99,7 @@ class QtPlatform : public Platform {
   std::unique_ptr<GameWindow> window_;
   std::unique_ptr<QtAudio> audio_;
   std::unique_ptr<QElapsedTimer> clock_;
+  std::int64_t startOffsetMs_ = 0;   // how long the program had run before clock_ started
   std::unique_ptr<QFont> glyphFont_;
   std::map<int, QTimer*> timers_;
   int nextTimerId_ = 1;
