@@ -38,7 +38,6 @@ plat::MenuItem Check(int id, const std::string& caption, bool checked, bool radi
   return item;
 }
 
-
 // The window sizes: the largest that fits the screen comfortably (the default, and
 // what follows the player to a larger screen), and each whole size up to three times
 // as far as it fits; full screen's smooth fill beside them.
