@@ -226,6 +226,7 @@ struct NetGlobals {
   int NetTicks = 0;
   int HostEntered = 0;
   std::string ChatTag;         // Tag of the combo box TEX_Chat: "Client" while a host address is typed
+  std::string RoomCode;        // the room the relay says this copy is in; empty when none
 };
 
 // Chat history and recent host addresses (saved with the settings).

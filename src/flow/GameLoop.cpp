@@ -145,8 +145,9 @@ BallEnd Throw(int game, int s, int j, int k) {
       if (Left(game)) return BallEnd::Left;
       AwaitPhase("投球情報");
       if (Left(game)) return BallEnd::Left;
-      // A player whose connection went away while we waited throws no more.
-      if (Seats.SeatActive[s] != SeatKind::Remote) return BallEnd::SeatGone;
+      // A player who is gone (his connection, or the server's, ended before the
+      // barrier passed) throws nothing: only values that came for this throw roll.
+      if (!net::ThrowArrived(s)) return BallEnd::SeatGone;
       break;
     default:
       return BallEnd::SeatGone;

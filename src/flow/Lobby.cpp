@@ -8,6 +8,7 @@
 #include "media/Sound.h"
 #include "net/Chat.h"
 #include "net/Client.h"
+#include "net/Joining.h"
 #include "net/Protocol.h"
 #include "net/Server.h"
 #include "platform/Platform.h"
@@ -45,7 +46,37 @@ void TakeOwnIdentity() {
 template <typename Waiting>
 void WaitStep(Waiting waiting) {
   plat::P().DoEvents();
+  net::TakeUpLines();
   if (waiting()) plat::P().WaitForEvents(kIdleWaitMs);
+}
+
+// The client's waiting screen. The first player of a relay's room gets the host's
+// NEXT and BACK and starts the match himself; everybody sees the room's code.
+bool gShownAsStarter = false;
+
+void DrawClientWait() {
+  gShownAsStarter = net::FirstInRoom();
+  DrawRightPanel();
+  RefreshBack();
+  if (gShownAsStarter) {
+    DrawClientStarterTexts();
+    DrawScreenButtons();
+  } else {
+    DrawClientWaitingTexts();
+  }
+  DrawRoomCode(Net.RoomCode);
+}
+
+// The address entry's answer to what cannot be joined.
+const char* AddressProblemText(net::AddressProblem problem) {
+  switch (problem) {
+    case net::AddressProblem::BadPort:
+      return "ポート番号が正しくありません";
+    case net::AddressProblem::BadRoom:
+      return "部屋コードが正しくありません";
+    default:
+      return "IPを入れてください";
+  }
 }
 
 // ---- The loops ----------------------------------------------------------------------------------
@@ -70,7 +101,14 @@ void RunClientScreens(bool firstGame) {
   LoopCount count(gClientLoops);
   for (;;) {
     while (Flow.ScreenState == Screen::ClientWaiting && Net.LobbyResult == 0 && net::ClientOpen()) {
-      WaitStep([] { return Flow.ScreenState == Screen::ClientWaiting && Net.LobbyResult == 0 && net::ClientOpen(); });
+      WaitStep([] {
+        return Flow.ScreenState == Screen::ClientWaiting && Net.LobbyResult == 0 && net::ClientOpen() &&
+               net::FirstInRoom() == gShownAsStarter;
+      });
+      // The first player of the room has left (or this one has just learnt his slot).
+      if (Flow.ScreenState == Screen::ClientWaiting && Net.LobbyResult == 0 && net::ClientOpen() &&
+          net::FirstInRoom() != gShownAsStarter)
+        DrawClientWait();
     }
     // Left for the title screen: the client has closed its connection and stays out,
     // whatever may still have been on its way.
@@ -138,6 +176,7 @@ void ShowHostLobby() {
 
 void ShowHostContinue() {
   plat::Platform& p = plat::P();
+  net::SettleSeats();
   DrawRightPanel();
   ShowStatus("継続の場合は、NEXT!", 16);
   Net.ChatTag.clear();
@@ -178,7 +217,7 @@ void ShowClientLobby() {
   p.ChatSetEnabled(true);
   p.ChatFocus();
 
-  std::string host;
+  net::JoinAddress address;
   for (;;) {
     Flow.ScreenState = Screen::ClientAddress;
     Net.HostEntered = 0;
@@ -193,20 +232,19 @@ void ShowClientLobby() {
     PlayEffect(kSfxChoose);
     ShowStatus("WAIT・・・", 16);
     TakeOwnIdentity();
-    host = p.ChatText();
-    if (!host.empty()) break;
-    // No address: the entry stays open for another try (BACK still leads out).
-    ShowStatus("IPを入れてください", 16);
+    const net::AddressProblem problem = net::ParseJoinAddress(p.ChatText(), address);
+    if (problem == net::AddressProblem::None) break;
+    // Nothing to join: the entry stays open for another try (BACK still leads out).
+    ShowStatus(AddressProblemText(problem), 16);
     Net.ChatTag = kChatTagClient;
   }
 
   Net.LobbyResult = 0;
-  net::ConnectClient(host, net::GamePort());
+  Flow.OwnSlot = 0;   // until the server's NEW says which slot is ours
+  net::ConnectClient(address.host, address.port != 0 ? address.port : net::GamePort(), address.room);
   ShowStatus("CONNECT", 16);
   Net.ChatTag.clear();
-  DrawRightPanel();
-  RefreshBack();
-  DrawClientWaitingTexts();
+  DrawClientWait();
   Flow.ScreenState = Screen::ClientWaiting;
   RunClientScreens(true);
 }
@@ -215,10 +253,9 @@ void ShowClientContinue() {
   plat::P().ChatSetVisible(true);
   Flow.ScreenState = Screen::Composing;
   Flow.GameKind = GameMode::Money;
+  net::SettleSeats();
   ShowStatus("CONNECT", 16);
-  DrawRightPanel();
-  RefreshBack();
-  DrawClientWaitingTexts();
+  DrawClientWait();
   Flow.ScreenState = Screen::ClientWaiting;
   if (gClientLoops > 0) {
     // The lobby's loop below waits for the next START once the game has unwound; a

@@ -13,6 +13,7 @@
 #include "media/Display.h"
 #include "media/Sound.h"
 #include "net/Chat.h"
+#include "net/Client.h"
 #include "platform/Platform.h"
 #include "screens/Canvas.h"
 #include "screens/Sheets.h"
@@ -53,6 +54,9 @@ void ChatBoxKeyDown(int& keyCode, int shift) {
 void NetTimeTick() {
   Net.NetTicks += 1;
   if (Net.NetTicks > 1000) Net.NetTicks = 0;
+  // A wait shown on screen counts down wherever the game is (the thrower sees his own
+  // countdown while he aims).
+  net::TickWaitDisplay();
 }
 
 void Main() {

@@ -209,6 +209,9 @@ void BackMouseMove(int button, int shift, int x, int y) {
     case Screen::Results:
       ButtonBarHover(x, y);
       break;
+    case Screen::ClientWaiting:
+      if (net::FirstInRoom()) ButtonBarHover(x, y);
+      break;
     default:
       break;
   }
@@ -242,6 +245,20 @@ void BackMouseDown(int button, int shift, int x, int y) {
         StartGame();
       else if (OnButton(1, x, y))
         ShowTitle();
+      break;
+    case Screen::ClientWaiting:
+      // On a relay the room's first player starts the match as the host does; the
+      // lobby's wait then starts his game (the others start on his START).
+      if (!net::FirstInRoom()) break;
+      if (OnButton(0, x, y)) {
+        PlayEffect(kSfxClick);
+        ShowStatus("START", 16);
+        SendLine("START\r\n");
+        if (Flow.ScreenState == Screen::ClientWaiting && net::ClientOpen()) Net.LobbyResult = 1;
+      } else if (OnButton(1, x, y)) {
+        CloseClient();
+        ShowTitle();
+      }
       break;
     case Screen::ClientAddress:
       PlayEffect(kSfxAddressClick);

@@ -23,7 +23,10 @@ void SendThrow();
 // for this phase arrives. Blocks in the event wait between steps, never spins.
 // It also ends when the connection to the server is gone (the remote seats have
 // then been dropped and the game goes on with the seats at this machine) or when
-// the user has left for the title screen.
+// the user has left for the title screen. A server that does not answer for longer
+// than it would ever wait (32 s, or what its WAIT lines said and 2 s more) is given
+// up as lost. A wait that lasts is shown in the status line: whom it waits for and
+// how many seconds are left.
 void AwaitPhase(const std::string& phase);
 
 namespace net {
@@ -31,11 +34,29 @@ namespace net {
 // SendLine without the pass of events afterwards, for the server's own handlers.
 void SendLineNow(const std::string& text);
 // Opens tcpClient to host:port after closing any earlier connection (the lobby screens).
-void ConnectClient(const std::string& host, int port);
+// With a room code, the first line sent names the room ("ROOM" code).
+void ConnectClient(const std::string& host, int port, const std::string& room = {});
 bool ClientConnected();
-// True from ConnectClient until the connection is closed (while connecting too).
+// True from ConnectClient until the connection's end has been taken up (while
+// connecting too).
 bool ClientOpen();
 // Handles one received line (already decoded to UTF-8) as the client does.
 void HandleClientLine(const std::string& line);
+// Takes up the received lines that wait because a handler below is still busy; a wait
+// that needs them (a barrier, a lobby) calls this before it blocks.
+void TakeUpLines();
+
+// After the "投球情報" barrier: whether the remote player in seat threw this ball, that
+// is, whether his BALL came after the "準備待ち" OK and he was still in the game when
+// the "投球情報" OK came. Every copy gets the same lines in the same order, so every
+// copy rolls the ball or none does.
+bool ThrowArrived(int seat);
+// Players who left during the game leave their seats now (the game is over).
+void SettleSeats();
+// The player who starts the match on a relay: a client who is not hosting, with no
+// player in a slot before his own (the first player of the room).
+bool FirstInRoom();
+// The one-second tick: the countdown of a wait on screen moves on.
+void TickWaitDisplay();
 
 }  // namespace net

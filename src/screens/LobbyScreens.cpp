@@ -7,6 +7,13 @@
 #include "screens/Sheets.h"
 #include "screens/Text.h"
 
+namespace {
+
+// Where the room code stands on the right panel: below the waiting texts, above the buttons.
+constexpr int kRoomBandX = 300, kRoomBandY = 300, kRoomBandW = 296, kRoomBandH = 48;
+
+}  // namespace
+
 void DrawLeftPanel() { Blt(Back(), 0, 0, 299, 422, Pics.PIC_D_LEFT, 0, 0, Rop::SrcCopy); }
 
 void DrawScreenButtons() {
@@ -42,10 +49,29 @@ void DrawClientWaitingTexts() {
   DrawGlyphText("しばらくお待ちください", 320, 260, 25, "L", "15");
 }
 
+void DrawClientStarterTexts() {
+  DrawGlyphText("現在接続中", 440, 130, 24, "M", "22");
+  DrawGlyphText("揃ったら「NEXT」で", 320, 170, 27, "L", "18");
+  DrawGlyphText("試合を始めてください。", 320, 190, 27, "L", "18");
+  DrawGlyphText("最初に入った人が始めます", 320, 260, 25, "L", "15");
+}
+
 void DrawClientAddressTexts() {
   DrawGlyphText("接続先を指定", 440, 130, 24, "M", "22");
   DrawGlyphText("相手のIPアドレスを入力後", 320, 170, 27, "L", "18");
   DrawGlyphText("「ENTER」か「NEXT」", 310, 190, 27, "L", "18");
   DrawGlyphText("を押して下さい。", 320, 210, 27, "L", "18");
   DrawGlyphText("毎回IPは変更されてます。", 320, 260, 25, "L", "15");
+  DrawGlyphText("部屋は「アドレス/コード」", 320, 290, 25, "L", "15");
+}
+
+void DrawRoomCode(const std::string& code) {
+  // The band under the waiting texts, cleared to the panel's own background first.
+  Blt(Back(), kRoomBandX, kRoomBandY, kRoomBandW, kRoomBandH, Pics.Pic_D_Face, kRoomBandX - 298, kRoomBandY,
+      Rop::SrcCopy);
+  PresentArea(kRoomBandX, kRoomBandY, kRoomBandW, kRoomBandH);
+  if (code.empty()) return;
+  DrawGlyphText("部屋コード", 440, kRoomBandY + 2, 25, "M", "15");
+  DrawGlyphText(code, 441, kRoomBandY + 21, 1, "M", "24");
+  DrawGlyphText(code, 440, kRoomBandY + 20, 26, "M", "24");
 }

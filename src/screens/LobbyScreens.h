@@ -18,3 +18,8 @@ void DrawHostTexts(const std::string& heading);
 void DrawClientAddressTexts();
 // The client waiting for the host's START.
 void DrawClientWaitingTexts();
+// The first player of a relay's room, who starts the match himself with NEXT.
+void DrawClientStarterTexts();
+// The code of the room the relay says this copy is in, so that it can be passed on
+// (an empty code clears its place).
+void DrawRoomCode(const std::string& code);

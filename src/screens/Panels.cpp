@@ -4,6 +4,7 @@
 
 #include "common/Clock.h"
 #include "common/State.h"
+#include "common/TextCodec.h"
 #include "media/Sound.h"
 #include "screens/Canvas.h"
 #include "screens/LanePicture.h"
@@ -14,6 +15,12 @@
 namespace {
 
 bool IsSeat(int seat) { return seat >= 0 && seat <= 2; }
+
+// The status line as the game last set it, so that a notice laid over it can be taken away.
+std::string gStatusText;
+int gStatusColour = 16;
+constexpr int kStatusGlyph = 15;
+constexpr int kSmallestStatusGlyph = 9;
 
 // Score-sheet glyph cells of the sheet's glyph column.
 constexpr int kGlyphGutter = 0;
@@ -103,6 +110,8 @@ void ShowScoreLabel(const std::string& text, int seat) {
 }
 
 void ShowStatus(const std::string& text, int colour) {
+  gStatusText = text;
+  gStatusColour = colour;
   Blt(Back(), 2, 371, 293, 24, Pics.BACK_Moto, 2, 371, Rop::SrcCopy);
   PresentRect(2, 371, 288);
   LetEventsRun();
@@ -110,6 +119,44 @@ void ShowStatus(const std::string& text, int colour) {
   if (text.empty()) return;
   DrawGlyphText(text, 140, 374, 1, "M", "");
   DrawGlyphText(text, 139, 373, colour, "M", "");
+}
+
+void ShowStatusNotice(const std::string& text, int colour) {
+  Blt(Back(), 2, 371, 293, 24, Pics.BACK_Moto, 2, 371, Rop::SrcCopy);
+  PresentRect(2, 371, 288);
+  SetPresentWidth(30);
+  if (text.empty()) return;
+  // The largest letters with which the whole line stays inside the status bar.
+  const int n = Utf8Length(text);
+  int size = kStatusGlyph;
+  for (; size > kSmallestStatusGlyph; --size) {
+    const int left = 139 - GlyphTextOffset(n, size, "M");
+    const int right = left + (n - 1) * (size + 2) + size;
+    if (left >= 3 && right <= 295) break;
+  }
+  const std::string style = std::to_string(size);
+  const int y = 373 + (kStatusGlyph - size) / 2;
+  DrawGlyphText(text, 140, y + 1, 1, "M", style);
+  DrawGlyphText(text, 139, y, colour, "M", style);
+}
+
+void RestoreStatus() { ShowStatus(gStatusText, gStatusColour); }
+
+void ShowSpeechAtOnce(const std::string& text, int seat) {
+  if (!IsSeat(seat)) return;
+  const int dy = kSeatStep * seat;
+  Blt(Back(), 4, 96 + dy, 288, 22, Pics.Pic_Etc, 1, 391, Rop::SrcCopy);
+  PresentRect(4, 96 + dy, 288);
+  SetPresentWidth(30);
+  if (text.empty()) return;
+  if (!InPlayOrLobby(Flow.ScreenState)) {
+    DrawGlyphText(text, 145, 102 + dy, 1, "M", "");
+    DrawGlyphText(text, 144, 101 + dy, 6, "M", "");
+    return;
+  }
+  const int speaker = Seats.SeatCharacter[seat];
+  const int colour = Roster.RosterSpeechColour[speaker] == 1 ? 32 : 25;
+  DrawGlyphText(text, 144, 101 + dy, colour, "M", "");
 }
 
 void ShowSpeech(const std::string& text, int seat) {

@@ -24,9 +24,17 @@ void ShowSeatName(const std::string& text, int seat);
 void ShowScoreLabel(const std::string& text, int seat);
 // The status line under the panels; an empty text only clears it.
 void ShowStatus(const std::string& text, int colour);
+// A passing notice in the status line (how long a network wait lasts), in letters
+// small enough for the whole text to fit; the line the game set stays remembered.
+void ShowStatusNotice(const std::string& text, int colour);
+// Shows the line the game last set with ShowStatus again, over a notice.
+void RestoreStatus();
 // A seat's speech line; during play it talks with a face box and, for the lines a
 // character has recorded, with the character's own voice.
 void ShowSpeech(const std::string& text, int seat);
+// The speech line drawn whole at once, without the talking face, the letter-by-letter
+// pace or a voice (received lines that come faster than they could be spoken).
+void ShowSpeechAtOnce(const std::string& text, int seat);
 // A face of character (roster index) in frame column 0..5 of Pic_FACE, in the left
 // (FACE, over the lane's top-left corner) or right (FACE2, top-right) box.
 void ShowFaceLeft(int character, int frame);

@@ -177,7 +177,6 @@ TEST_F(FaultTest, PlayerKilledInTheMiddleOfAMatchReleasesTheOthers) {
   if (!relay.Start()) GTEST_SKIP() << Relayd::Path() << " is not built";
   HP().SetSocketGraceMs(30);
 
-  Flow.ScreenState = Screen::Playing;   // a game is running
   Flow.NetRole = Role::Client;
   User.PlayerName = "ＡＡ";
   net::ConnectClient("127.0.0.1", relay.Port());
@@ -199,6 +198,7 @@ TEST_F(FaultTest, PlayerKilledInTheMiddleOfAMatchReleasesTheOthers) {
   }
   ChildGuard guard{other};
   ASSERT_TRUE(PumpUntil([] { return Seats.SeatActive[1] == SeatKind::Remote; }));
+  Flow.ScreenState = Screen::Playing;   // the game starts with both players
 
   AwaitPhase(kPhaseReady);
   ASSERT_EQ(Net.AgreedPhase, kPhaseReady);

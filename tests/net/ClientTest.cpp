@@ -72,10 +72,12 @@ TEST_F(ClientLinesTest, EachLineChangesExactlyWhatItShould) {
     int ownSlot = 1;
   } cases[] = {
       {"MEMB 1 レイン よろしく 0", [](Snap&) {}},
-      {"MEMB 3 ワカ よろしく 1", [](Snap& s) { s.active[2] = 3, s.character[2] = 1; }},
-      {"MEMB 2   (NO)", [](Snap&) {}},   // seat 2 already remote: name and character stay
-      {"MEMB 3 ワカ ども 準備待ち", [](Snap& s) { s.active[2] = 3, s.character[2] = 0; }},
-      {"MEMB 3 ワカ  準備待ち", [](Snap& s) { s.active[2] = 3; }},   // no message: tokens move up
+      // A member line names the seat as the plate shows it, so the turn is announced
+      // by the name the player joined with.
+      {"MEMB 3 ワカ よろしく 1", [](Snap& s) { s.active[2] = 3, s.character[2] = 1, s.name[2] = "ワカ"; }},
+      {"MEMB 2   (NO)", [](Snap& s) { s.name[1] = "(NO)"; }},   // no character yet: it stays
+      {"MEMB 3 ワカ ども 準備待ち", [](Snap& s) { s.active[2] = 3, s.character[2] = 0, s.name[2] = "ワカ"; }},
+      {"MEMB 3 ワカ  準備待ち", [](Snap& s) { s.active[2] = 3, s.name[2] = "ワカ"; }},   // no message: tokens move up
       {"SAY2 ワカ よろしく 5", [](Snap& s) { s.name[1] = "ワカ", s.character[1] = 5; }},
       {"SAY3 ワカ よろしく 1", [](Snap& s) { s.active[2] = 3, s.name[2] = "ワカ", s.character[2] = 1; }},
       {"SAY2 ワカ よろしく 5", [](Snap& s) { s.active[1] = 1, s.name[1] = "ワカ", s.character[1] = 5; }, 2},
@@ -93,7 +95,7 @@ TEST_F(ClientLinesTest, EachLineChangesExactlyWhatItShould) {
       {"DELT 4", [](Snap&) {}},
       {"NEW 7", [](Snap&) {}},
       {"NEW", [](Snap&) {}},
-      {"MEMB 3 ワカ よろしく 99", [](Snap& s) { s.active[2] = 3, s.character[2] = 0; }},
+      {"MEMB 3 ワカ よろしく 99", [](Snap& s) { s.active[2] = 3, s.character[2] = 0, s.name[2] = "ワカ"; }},
       {"SAY3 ワカ よろしく -4", [](Snap& s) { s.active[2] = 3, s.name[2] = "ワカ", s.character[2] = 0; }},
       {"SAY3", [](Snap& s) { s.active[2] = 3; }},
       {"MEMB", [](Snap&) {}},
