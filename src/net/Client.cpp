@@ -100,6 +100,7 @@ int gQueueOwnSlot = 0;        // the own slot as the lines queued so far tell it
 std::string gAwaitPhase;
 bool gAwaitMet = false;
 std::int64_t gAwaitDeadline = 0;
+std::int64_t gLongestWaitMs = 0;   // of the current connection
 
 // Departures during a game take effect at the next barrier's OK: every copy gets the
 // same lines in the same order, so every copy then agrees whether a seat still plays
@@ -153,7 +154,12 @@ class Count {
 
 bool ValidSlot(int n) { return n >= 1 && n <= 3; }
 
-bool InGame() { return Flow.ScreenState == Screen::Playing || Flow.ScreenState == Screen::Aiming; }
+// From a START until the game is over, departures wait for a barrier (see gLeaving):
+// the game starts a moment after its START is taken up, and a DELT that comes in that
+// moment must count as in the game, as it does on the copy whose game is already on.
+bool gMatchOn = false;
+
+bool InGame() { return gMatchOn || Flow.ScreenState == Screen::Playing || Flow.ScreenState == Screen::Aiming; }
 
 // A character number from the wire that is not a roster index counts as character 0,
 // as non-numeric text does.
@@ -377,7 +383,7 @@ void Handle(const std::vector<std::string>& t, bool superseded) {
   if (!InGame()) ApplyLeaving();
 
   if (key == "START") {
-    ApplyLeaving();
+    gMatchOn = true;
     for (int s = 0; s < 3; ++s) {
       const SeatKind active = Seats.SeatActive[s];
       const int ch = Seats.SeatCharacter[s];
@@ -587,6 +593,7 @@ void AwaitPhase(const std::string& phase) {
   if (gWait.on && gWait.ownCount) ClearNotice();
   gAwaitPhase.clear();
   gAwaitMet = false;
+  gLongestWaitMs = std::max(gLongestWaitMs, Now() - start);
 }
 
 namespace net {
@@ -603,9 +610,11 @@ void ConnectClient(const std::string& host, int port, const std::string& room) {
   Net.RoomCode.clear();
   gRoomWanted = room;
   gEverConnected = false;
+  gLongestWaitMs = 0;
   gServerTellsWaits = false;
   gWaitNamedMe = false;
   gQueueOwnSlot = Flow.OwnSlot;
+  gMatchOn = false;
   for (int s = 0; s < kSeatSlots; ++s) gLeaving[s] = false;
   gClient->onConnect = [generation] { OnConnect(generation); };
   gClient->onData = [generation](const std::string& bytes) { OnData(generation, bytes); };
@@ -635,7 +644,10 @@ bool ThrowArrived(int seat) {
   return gThrowOk && gThrowBall && gThrowSeats[seat] == SeatKind::Remote;
 }
 
-void SettleSeats() { ApplyLeaving(); }
+void SettleSeats() {
+  gMatchOn = false;
+  ApplyLeaving();
+}
 
 bool FirstInRoom() {
   if (Flow.NetRole != Role::Client || !ClientConnected() || !ValidSlot(Flow.OwnSlot)) return false;
@@ -645,5 +657,7 @@ bool FirstInRoom() {
 }
 
 void TickWaitDisplay() { RefreshNotice(); }
+
+std::int64_t LongestWaitMs() { return gLongestWaitMs; }
 
 }  // namespace net

@@ -7,6 +7,7 @@
 // boxes, and the two-step barrier AwaitPhase that keeps every copy at the same throw.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Sends text followed by CR LF when the connection is up (text goes out in Shift-JIS);
@@ -58,5 +59,7 @@ void SettleSeats();
 bool FirstInRoom();
 // The one-second tick: the countdown of a wait on screen moves on.
 void TickWaitDisplay();
+// The longest barrier wait of the current connection, in ms.
+std::int64_t LongestWaitMs();
 
 }  // namespace net

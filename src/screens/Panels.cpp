@@ -19,6 +19,7 @@ bool IsSeat(int seat) { return seat >= 0 && seat <= 2; }
 // The status line as the game last set it, so that a notice laid over it can be taken away.
 std::string gStatusText;
 int gStatusColour = 16;
+std::string gNoticeText;   // the notice over it, while one is shown
 constexpr int kStatusGlyph = 15;
 constexpr int kSmallestStatusGlyph = 9;
 
@@ -112,6 +113,7 @@ void ShowScoreLabel(const std::string& text, int seat) {
 void ShowStatus(const std::string& text, int colour) {
   gStatusText = text;
   gStatusColour = colour;
+  gNoticeText.clear();
   Blt(Back(), 2, 371, 293, 24, Pics.BACK_Moto, 2, 371, Rop::SrcCopy);
   PresentRect(2, 371, 288);
   LetEventsRun();
@@ -122,6 +124,7 @@ void ShowStatus(const std::string& text, int colour) {
 }
 
 void ShowStatusNotice(const std::string& text, int colour) {
+  gNoticeText = text;
   Blt(Back(), 2, 371, 293, 24, Pics.BACK_Moto, 2, 371, Rop::SrcCopy);
   PresentRect(2, 371, 288);
   SetPresentWidth(30);
@@ -141,6 +144,8 @@ void ShowStatusNotice(const std::string& text, int colour) {
 }
 
 void RestoreStatus() { ShowStatus(gStatusText, gStatusColour); }
+
+const std::string& StatusLineText() { return gNoticeText.empty() ? gStatusText : gNoticeText; }
 
 void ShowSpeechAtOnce(const std::string& text, int seat) {
   if (!IsSeat(seat)) return;

@@ -29,6 +29,8 @@ void ShowStatus(const std::string& text, int colour);
 void ShowStatusNotice(const std::string& text, int colour);
 // Shows the line the game last set with ShowStatus again, over a notice.
 void RestoreStatus();
+// The text the status line shows now (the notice while one is up).
+const std::string& StatusLineText();
 // A seat's speech line; during play it talks with a face box and, for the lines a
 // character has recorded, with the character's own voice.
 void ShowSpeech(const std::string& text, int seat);

@@ -115,7 +115,9 @@ void RawPeer::Close() {
 
 std::string Relayd::Path() { return std::string(TARVELO_TOOLS_DIR) + "/relayd"; }
 
-bool Relayd::Start() {
+bool Relayd::Start() { return Start({}); }
+
+bool Relayd::Start(const std::vector<std::string>& options) {
   if (::access(Path().c_str(), X_OK) != 0) return false;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -123,10 +125,12 @@ bool Relayd::Start() {
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     ::dup2(fds[1], 1);
-    std::string path = Path();
-    char port[] = "--port", zero[] = "0";
-    char* argv[] = {path.data(), port, zero, nullptr};
-    ::execv(path.c_str(), argv);
+    std::vector<std::string> args{Path(), "--port", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -134,6 +138,13 @@ bool Relayd::Start() {
   ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
   for (int i = 0; i < 2000 && port_ == 0; ++i) {
     Read();
+    if (port_ != 0) break;
+    // A relay that did not take its options has ended already.
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return port_ != 0;

@@ -53,6 +53,8 @@ class Relayd {
   static std::string Path();
   // False when the program is missing or did not start listening.
   bool Start();
+  // The same with options after "--port 0" (false at once when it refuses them).
+  bool Start(const std::vector<std::string>& options);
   int Port() const { return port_; }
   // Sends the signal and waits; the exit code, or -1 when a signal ended it.
   int Stop(int signal);

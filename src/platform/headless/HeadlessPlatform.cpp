@@ -67,9 +67,11 @@ HeadlessPlatform::~HeadlessPlatform() = default;
 void HeadlessPlatform::Reset() {
   virtualNow_ = 0;
   realStart_ = RealNowMs();
+  skippedMs_ = 0;
   deadlineMs_ = 0;
   socketGraceMs_ = 10;
   hub_->SetReadChunk(65536);
+  hub_->SetLateClose(false);
   timers_.clear();
   inputs_.clear();
   inputsPerCall_ = 4;
@@ -114,7 +116,14 @@ std::int64_t HeadlessPlatform::RealNowMs() const {
 }
 
 std::int64_t HeadlessPlatform::NowMs() {
-  return clock_ == Clock::Virtual ? virtualNow_ : RealNowMs() - realStart_;
+  switch (clock_) {
+    case Clock::Virtual:
+      return virtualNow_;
+    case Clock::RealWaits:
+      return RealNowMs() - realStart_ + skippedMs_;
+    default:
+      return RealNowMs() - realStart_;
+  }
 }
 
 void HeadlessPlatform::AdvanceTo(std::int64_t ms) {
@@ -131,6 +140,8 @@ void HeadlessPlatform::Sleep(int ms) {
   if (ms <= 0) return;
   if (clock_ == Clock::Real) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  } else if (clock_ == Clock::RealWaits) {
+    skippedMs_ += ms;
   } else {
     AdvanceTo(virtualNow_ + ms);
   }
@@ -209,7 +220,7 @@ void HeadlessPlatform::WaitForEvents(int maxMs) {
   std::int64_t until = now + limit;
   if (auto next = NextDueMs()) until = std::min(until, std::max(*next, now + 1));
 
-  if (clock_ == Clock::Real) {
+  if (clock_ != Clock::Virtual) {
     hub_->Poll(static_cast<int>(until - now));
   } else {
     if (socketGraceMs_ > 0 && hub_->HasOpenSockets() &&
@@ -420,6 +431,7 @@ bool HeadlessPlatform::LoadPicture(const std::string& path, Surface& out) {
 // ---- Network ----------------------------------------------------------------------------------
 
 void HeadlessPlatform::SetSocketReadChunk(std::size_t bytes) { hub_->SetReadChunk(bytes); }
+void HeadlessPlatform::SetLateCloseEvents(bool on) { hub_->SetLateClose(on); }
 
 std::unique_ptr<TcpConnection> HeadlessPlatform::NewClient() {
   return std::make_unique<headless::PosixConnection>(hub_);

@@ -5,7 +5,10 @@
 // - the clock is virtual: NowMs starts at 0, Sleep moves it on at once, and a
 //   WaitForEvents that finds nothing to do jumps to the next due timer or input
 //   (or by its limit), so whole games take milliseconds. With Clock::Real, Sleep
-//   really sleeps and WaitForEvents really blocks (the relay daemon uses that);
+//   really sleeps and WaitForEvents really blocks (the relay daemon uses that).
+//   Clock::RealWaits is between the two: Sleep moves the clock on at once, so the
+//   game's fixed pauses take no time, but WaitForEvents really blocks, so a wait for
+//   another process (a relay's bound, a player who is late) lasts as long as it does;
 // - input is scripted: mouse moves and presses, keys and chat keys are queued and
 //   handed to the game's InputHandlers from inside DoEvents/WaitForEvents, a few
 //   per call, in order; an idle hook runs whenever WaitForEvents finds nothing to
@@ -47,7 +50,7 @@ class HeadlessTimeout : public std::runtime_error {
 
 class HeadlessPlatform : public Platform {
  public:
-  enum class Clock { Virtual, Real };
+  enum class Clock { Virtual, Real, RealWaits };
   explicit HeadlessPlatform(Clock clock = Clock::Virtual);
   ~HeadlessPlatform() override;
   HeadlessPlatform(const HeadlessPlatform&) = delete;
@@ -146,6 +149,9 @@ class HeadlessPlatform : public Platform {
   void SetSocketGraceMs(int ms) { socketGraceMs_ = ms < 0 ? 0 : ms; }
   // Largest number of bytes one socket data event carries.
   void SetSocketReadChunk(std::size_t bytes);
+  // A peer's close is raised a couple of event passes after the connection already
+  // reports that it is no longer connected, as the desktop's sockets raise it.
+  void SetLateCloseEvents(bool on);
 
   // Input, delivered in order; an input is not delivered before its time atMs.
   struct Input {
@@ -279,6 +285,7 @@ class HeadlessPlatform : public Platform {
   Clock clock_;
   std::int64_t virtualNow_ = 0;
   std::int64_t realStart_ = 0;
+  std::int64_t skippedMs_ = 0;   // Clock::RealWaits: the time Sleep moved the clock on
   std::int64_t deadlineMs_ = 0;
   int socketGraceMs_ = 10;
   std::shared_ptr<headless::SocketHub> hub_;

@@ -97,6 +97,12 @@ int SocketHub::Deliver() {
   while (budget-- > 0 && !queue_.empty()) {
     Event e = std::move(queue_.front());
     queue_.pop_front();
+    if (lateClose_ && e.kind == Kind::Close && e.held < 2) {
+      ++e.held;
+      queue_.push_back(std::move(e));
+      ++delivered;
+      continue;
+    }
     auto it = sockets_.find(e.id);
     if (it == sockets_.end()) {
       if (e.fd >= 0) ::close(e.fd);

@@ -30,6 +30,7 @@ class SocketHub {
     Kind kind = Kind::Data;
     std::string bytes;  // data, or the description of an error
     int fd = -1;        // an accepted request not yet taken
+    int held = 0;       // passes a close has been held back (SetLateClose)
   };
 
   SocketHub() = default;
@@ -55,12 +56,16 @@ class SocketHub {
   // line arrive in pieces).
   void SetReadChunk(std::size_t bytes) { readChunk_ = bytes == 0 ? 1 : bytes; }
   std::size_t ReadChunk() const { return readChunk_; }
+  // A peer's close is raised two Delivers later than it was read (the connection already
+  // reports itself closed meanwhile), as the desktop's sockets raise it.
+  void SetLateClose(bool on) { lateClose_ = on; }
 
  private:
   std::map<int, HubSocket*> sockets_;
   std::deque<Event> queue_;
   int nextId_ = 1;
   std::size_t readChunk_ = 65536;
+  bool lateClose_ = false;
 };
 
 class HubSocket {

@@ -1,0 +1,246 @@
+// Three players on the relay daemon, each a process of its own: two whole copies of the
+// game and a player who follows the match by hand until he is killed or frozen at a
+// chosen moment of a throw (or the relay itself is killed there). Whatever happens,
+// the copies that remain show the same score sheets, nobody throws for the player
+// who is gone, and no copy waits longer than the relay's bound and 2 seconds.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FaultFixture.h"
+#include "MatchFixture.h"
+#include "common/State.h"
+#include "net/Protocol.h"
+#include "screens/Canvas.h"
+#include "screens/Panels.h"
+#include "screens/Sheets.h"
+
+namespace {
+
+// The relay's bound on a barrier, short for the test; the game knows only what the
+// relay's WAIT lines tell it.
+constexpr int kBoundSeconds = 2;
+constexpr std::int64_t kLongestAllowedWaitMs = kBoundSeconds * 1000 + 2000;
+constexpr int kReportTimeoutMs = 90000;
+
+// The moment of the match at which the hand-played player (slot 1, the first to throw)
+// stops: his own first throw, or the second player's throw after his strike.
+enum class Moment { BeforeReady, Aiming, AfterBall, BeforeOthersReady, InOthersThrow };
+enum class Fault { KillPlayer, StopPlayer, KillRelay };
+
+// Reads what the player's connection brings, for up to timeoutMs of real time, until
+// done() holds.
+bool Follow(RawPeer& me, const std::function<bool()>& done, int timeoutMs = 30000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!me.Poll()) return done();
+    if (done()) return true;
+    pollfd p{me.Fd(), POLLIN, 0};
+    ::poll(&p, 1, 50);
+  }
+  return done();
+}
+
+int CountOf(const RawPeer& me, const std::string& line) {
+  int n = 0;
+  for (const auto& l : me.lines) n += l == line ? 1 : 0;
+  return n;
+}
+
+bool HasPrefix(const RawPeer& me, const std::string& prefix) {
+  for (const auto& l : me.lines)
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// The hand-played player: joins first (slot 1), starts the match once the two copies
+// are in, throws a strike and follows the next throw, and at `stop` tells the test and
+// waits to be dealt with.
+[[noreturn]] void PlayByHand(int port, Moment stop, const std::string& strike, int tell) {
+  RawPeer me;
+  if (!me.Connect(port)) ::_exit(1);
+  me.Send("USER ＶＩＣ 2");
+  me.Send("SAY ＶＩＣ よろしく 2");
+  if (::write(tell, "j", 1) != 1) ::_exit(2);
+  auto at = [&](Moment m) {
+    if (m != stop) return;
+    me.Poll();
+    if (::write(tell, "s", 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  };
+  if (!Follow(me, [&] { return HasPrefix(me, "SAY2 "); })) ::_exit(3);
+  if (::write(tell, "a", 1) != 1) ::_exit(2);   // the first copy is in
+  if (!Follow(me, [&] { return HasPrefix(me, "SAY3 "); })) ::_exit(3);
+  me.Send("START");
+  at(Moment::BeforeReady);
+  me.Send(std::string("COM ") + kPhaseReady);
+  if (!Follow(me, [&] { return CountOf(me, std::string("OK ") + kPhaseReady) >= 1; })) ::_exit(4);
+  at(Moment::Aiming);
+  me.Send("BALL " + strike);
+  if (!Follow(me, [&] { return HasPrefix(me, "BALL "); })) ::_exit(5);   // it has gone round
+  at(Moment::AfterBall);
+  me.Send(std::string("COM ") + kPhaseThrow);
+  if (!Follow(me, [&] { return CountOf(me, std::string("OK ") + kPhaseThrow) >= 1; })) ::_exit(6);
+  at(Moment::BeforeOthersReady);
+  me.Send(std::string("COM ") + kPhaseReady);
+  if (!Follow(me, [&] { return CountOf(me, std::string("OK ") + kPhaseReady) >= 2; })) ::_exit(7);
+  at(Moment::InOthersThrow);
+  ::_exit(8);
+}
+
+struct Player {
+  pid_t pid = -1;
+  int tell = -1;
+  ~Player() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (tell >= 0) ::close(tell);
+  }
+  bool Start(int port, Moment stop, const std::string& strike) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    std::fflush(nullptr);
+    pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::close(fds[0]);
+      PlayByHand(port, stop, strike, fds[1]);
+    }
+    ::close(fds[1]);
+    tell = fds[0];
+    return true;
+  }
+  bool Heard(char what, int timeoutMs) {
+    pollfd p{tell, POLLIN, 0};
+    char c = 0;
+    return ::poll(&p, 1, timeoutMs) > 0 && ::read(tell, &c, 1) == 1 && c == what;
+  }
+};
+
+struct Case {
+  const char* name;
+  Moment stop;
+  Fault fault;
+};
+
+class MatchFaultTest : public FaultTest {
+ protected:
+  void SetUp() override {
+    FaultTest::SetUp();
+    SizeSheetsBlank();
+    PaintSheetCells();
+    ResetCanvas();
+    ClearSeatPanels();
+    for (int s = 0; s < 3; ++s) blank_[s] = SheetPrint(s);
+    strike_ = StrikePayload();
+    ASSERT_FALSE(strike_.empty());
+  }
+
+  // One match played to the fault and past it.
+  void Play(const Case& c, bool relayBounds) {
+    SCOPED_TRACE(c.name);
+    Relayd relay;
+    if (relayBounds)
+      ASSERT_TRUE(relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}));
+    else
+      ASSERT_TRUE(relay.Start());
+    const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
+
+    Player hand;
+    ASSERT_TRUE(hand.Start(relay.Port(), c.stop, strike_));
+    ASSERT_TRUE(hand.Heard('j', 10000));
+    // The copies join one after the other, so their slots are known.
+    GameCopy a, b;
+    ASSERT_TRUE(a.Start("ＡＡＡ", 1, address));
+    ASSERT_TRUE(hand.Heard('a', 30000));
+    ASSERT_TRUE(b.Start("ＢＢＢ", 3, address));
+
+    ASSERT_TRUE(hand.Heard('s', 30000)) << "the player never reached the moment";
+    switch (c.fault) {
+      case Fault::KillPlayer:
+        ::kill(hand.pid, SIGKILL);
+        break;
+      case Fault::StopPlayer:
+        ::kill(hand.pid, SIGSTOP);
+        break;
+      case Fault::KillRelay:
+        relay.Stop(SIGKILL);
+        break;
+    }
+
+    CopyReport ra, rb;
+    ASSERT_TRUE(a.Wait(ra, kReportTimeoutMs)) << "the first copy never finished its game";
+    ASSERT_TRUE(b.Wait(rb, kReportTimeoutMs)) << "the second copy never finished its game";
+    EXPECT_EQ(ra.ownSlot, 2);
+    EXPECT_EQ(rb.ownSlot, 3);
+    EXPECT_LE(ra.longestWaitMs, kLongestAllowedWaitMs);
+    EXPECT_LE(rb.longestWaitMs, kLongestAllowedWaitMs);
+
+    const bool goneBeforeHisBall = c.stop == Moment::BeforeReady || c.stop == Moment::Aiming || c.stop == Moment::AfterBall;
+    if (c.fault == Fault::KillRelay) {
+      // Each copy goes on alone; neither throws for the player who was aiming.
+      EXPECT_EQ(ra.sheets[0], blank_[0]);
+      EXPECT_EQ(rb.sheets[0], blank_[0]);
+      EXPECT_EQ(ra.boxes, std::vector<std::string>{"サーバーから切断されました"});
+      EXPECT_EQ(rb.boxes, std::vector<std::string>{"サーバーから切断されました"});
+      return;
+    }
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(ra.sheets[s], rb.sheets[s]) << "seat " << s;
+    if (goneBeforeHisBall) {
+      EXPECT_EQ(ra.sheets[0], blank_[0]) << "a ball was recorded for the player who was gone";
+    } else {
+      EXPECT_NE(ra.sheets[0], blank_[0]) << "his strike is on the sheet";
+    }
+    EXPECT_NE(ra.sheets[1], blank_[1]);
+    EXPECT_NE(ra.sheets[2], blank_[2]);
+    EXPECT_TRUE(ra.boxes.empty());
+    EXPECT_TRUE(rb.boxes.empty());
+  }
+
+  std::string blank_[3];
+  std::string strike_;
+};
+
+// A player whose program is killed: the relay sees his connection end at once.
+TEST_F(MatchFaultTest, KilledPlayerIsDroppedInEveryPhaseOfAThrow) {
+  if (::access(Relayd::Path().c_str(), X_OK) != 0) GTEST_SKIP() << Relayd::Path() << " is not built";
+  const Case cases[] = {
+      {"killed before the ready barrier", Moment::BeforeReady, Fault::KillPlayer},
+      {"killed while aiming", Moment::Aiming, Fault::KillPlayer},
+      {"killed after his BALL", Moment::AfterBall, Fault::KillPlayer},
+      {"killed before another's ready barrier", Moment::BeforeOthersReady, Fault::KillPlayer},
+      {"killed in another's throw", Moment::InOthersThrow, Fault::KillPlayer},
+      {"the relay killed while he aims", Moment::Aiming, Fault::KillRelay},
+  };
+  for (const Case& c : cases) Play(c, false);
+}
+
+// A player whose program is frozen keeps his connection: only the relay's bound on the
+// barrier drops him.
+TEST_F(MatchFaultTest, FrozenPlayerIsDroppedAtTheRelaysBound) {
+  {
+    Relayd probe;
+    if (!probe.Start({"--barrier-seconds", "2"})) GTEST_SKIP() << "this relay keeps no bound on a barrier";
+  }
+  const Case cases[] = {
+      {"frozen before the ready barrier", Moment::BeforeReady, Fault::StopPlayer},
+      {"frozen while aiming", Moment::Aiming, Fault::StopPlayer},
+      {"frozen after his BALL", Moment::AfterBall, Fault::StopPlayer},
+      {"frozen in another's throw", Moment::InOthersThrow, Fault::StopPlayer},
+  };
+  for (const Case& c : cases) Play(c, true);
+}
+
+}  // namespace
