@@ -524,7 +524,10 @@ void CloseClient() {
   ClientCall call;
   ++gGeneration;
   gEnding = false;
-  for (int s = 0; s < kSeatSlots; ++s) gRushed[s] = false;
+  // Whatever the connection was in the middle of is over with it.
+  gMatchOn = false;
+  gThrowOk = gThrowBall = gBallSinceReady = false;
+  for (int s = 0; s < kSeatSlots; ++s) gRushed[s] = gLeaving[s] = false;
   if (!gClient) return;
   gClient->Close();
   gRetired.push_back(std::move(gClient));

@@ -53,6 +53,7 @@ class ClientLinesTest : public NetTest {
  protected:
   void SetUp() override {
     NetTest::SetUp();
+    CloseClient();   // nothing of an earlier connection's match is left
     Flow.ScreenState = Screen::ClientWaiting;
     Flow.OwnSlot = 1;
     User.PlayerName = "レイン";
