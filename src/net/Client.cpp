@@ -99,6 +99,7 @@ int gQueueOwnSlot = 0;        // the own slot as the lines queued so far tell it
 // after a departure sends "OK OK") cannot hide it before the wait looks again.
 std::string gAwaitPhase;
 bool gAwaitMet = false;
+std::int64_t gAwaitStart = 0;
 std::int64_t gAwaitDeadline = 0;
 std::int64_t gLongestWaitMs = 0;   // of the current connection
 
@@ -499,8 +500,10 @@ void Handle(const std::vector<std::string>& t, bool superseded) {
     const std::int64_t endsAt = Now() + std::min<std::int64_t>(notice.seconds * 1000LL, kLongestTrustedWaitMs);
     gWaitNamedMe = std::find(notice.slots.begin(), notice.slots.end(), Flow.OwnSlot) != notice.slots.end();
     if (gWaitNamedMe) gMyDropAt = endsAt;
-    // A barrier this copy waits at is given what the server says it still waits.
-    if (notice.phase == gAwaitPhase) gAwaitDeadline = endsAt + kWaitGraceMs;
+    // A barrier this copy waits at is given what the server says it still waits, but
+    // no server holds a copy longer than kLongestTrustedWaitMs, however often it says so.
+    if (notice.phase == gAwaitPhase)
+      gAwaitDeadline = std::min(endsAt, gAwaitStart + kLongestTrustedWaitMs) + kWaitGraceMs;
     if (notice.slots.empty()) {
       if (gWait.on && !gWait.ownCount) ClearNotice();
       return;
@@ -526,6 +529,7 @@ void CloseClient() {
   gEnding = false;
   // Whatever the connection was in the middle of is over with it.
   gMatchOn = false;
+  gWait = WaitShown{};
   gThrowOk = gThrowBall = gBallSinceReady = false;
   for (int s = 0; s < kSeatSlots; ++s) gRushed[s] = gLeaving[s] = false;
   if (!gClient) return;
@@ -550,6 +554,7 @@ void AwaitPhase(const std::string& phase) {
   gAwaitMet = false;
   if (phase == kPhaseThrow) gThrowOk = false;
   const std::int64_t start = Now();
+  gAwaitStart = start;
   gAwaitDeadline = start + kOwnBoundMs;
   std::int64_t downSince = -1;
   auto done = [&] {
