@@ -7,7 +7,8 @@
 // sessions (fuzz/corpus/client_lines/). Checked after every arrival: the seats hold
 // only known kinds and roster characters, the own slot and the lobby result stay in
 // range, the buffer stays bounded, and the player sends only whole lines of the
-// keywords a player sends.
+// keywords a player sends; at the end, the player was told at most once that the
+// connection ended.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +33,7 @@ void CheckSent(const std::string& sent) {
   for (const std::string& raw : SplitAt(sent.substr(0, sent.size() - 2), "\r\n")) {
     const std::vector<std::string> t = SplitTokens(net::DecodeLine(raw));
     if (t.empty()) continue;   // the empty line after each of the player's lines
-    if (t[0] != "USER" && t[0] != "SAY" && t[0] != "COM" && t[0] != "BALL" && t[0] != "START")
+    if (t[0] != "USER" && t[0] != "SAY" && t[0] != "COM" && t[0] != "BALL" && t[0] != "START" && t[0] != "ROOM")
       fuzz::Fail("the player sent a line it never sends: " + raw);
   }
 }
@@ -87,5 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CloseClient();
   CheckState();
+  // However the connection ended (a close, a refusal, an endless line, a flood), the
+  // player is told once.
+  if (platform.Boxes().size() > 1) fuzz::Fail("the player was told more than once that the connection ended");
   return 0;
 }

@@ -213,3 +213,72 @@ TEST_F(LobbyTest, EmptyAddressAsksAgainAndBackLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a relay nobody hosts: the room's first player starts the match from his waiting
+// screen's NEXT, as a host does, and the players who speak the protocol as it stands
+// get the START as from a host. When the first player leaves, the next one may start.
+TEST_F(LobbyTest, TheFirstPlayerOfARelaysRoomStartsTheMatch) {
+  net::HostServer relay({}, nullptr);   // no rules: a relay, as relayd runs it
+  ASSERT_TRUE(relay.Listen(0));
+  net::SetGamePort(relay.Port());
+  WirePeer first, third;
+  auto introduce = [](WirePeer& p, const std::string& name) {
+    p.onLine = [&p, name](const std::string& line) {
+      if (line.rfind("NEW ", 0) == 0) {
+        p.Send("USER " + name + " 2");
+        p.Send("SAY " + name + " よろしく 2");
+      }
+    };
+  };
+  introduce(first, "イチ");
+  introduce(third, "サン");
+  first.Connect(relay.Port());
+  ASSERT_TRUE(RunUntil([&] { return relay.Occupied(1); }));
+
+  int step = 0;
+  HP().onIdle = [&] {
+    if (Flow.ScreenState == Screen::ClientAddress && HP().PendingInputs() == 0) HP().QueueChatKey(13);
+    if (HP().PendingInputs() != 0) return;
+    switch (step) {
+      case 0:   // in slot 2 behind the first player, with a third one in: NEXT is not ours
+        if (Flow.ScreenState == Screen::ClientWaiting && Flow.OwnSlot == 2 && !third.conn) third.Connect(relay.Port());
+        if (Seats.SeatActive[0] == SeatKind::Remote && Seats.SeatActive[2] == SeatKind::Remote) {
+          EXPECT_FALSE(net::FirstInRoom());
+          HP().QueueCanvasDown(1, 0, 340, 400);
+          step = 1;
+        }
+        break;
+      case 1:   // the first player leaves
+        first.conn->Close();
+        step = 2;
+        break;
+      case 2:
+        if (net::FirstInRoom()) {
+          HP().QueueCanvasDown(1, 0, 340, 400);
+          step = 3;
+        }
+        break;
+      case 3:
+        if (Flow.ScreenState == Screen::Playing || Flow.ScreenState == Screen::Aiming) {
+          step = 4;
+          ShowTitle();
+        }
+        break;
+      default:
+        break;
+    }
+  };
+  ShowClientLobby();
+  HP().onIdle = nullptr;
+
+  EXPECT_EQ(step, 4) << "the game started from this copy's NEXT";
+  EXPECT_TRUE(third.WaitFor("START"));
+  int starts = 0;
+  for (const auto& l : third.lines) starts += l == "START" ? 1 : 0;
+  EXPECT_EQ(starts, 1);
+  for (const auto& l : first.lines) EXPECT_NE(l, "START") << "NEXT did nothing while another player was first";
+}
+
+}  // namespace
