@@ -21,7 +21,23 @@ std::string gStatusText;
 int gStatusColour = 16;
 std::string gNoticeText;   // the notice over it, while one is shown
 constexpr int kStatusGlyph = 15;
-constexpr int kSmallestStatusGlyph = 9;
+constexpr int kSmallestGlyph = 9;
+
+// The largest glyph size up to `largest` with which n letters aligned at x stay between
+// left and right (a longer line is drawn in smaller letters instead of across its box).
+int FittingGlyph(int n, int x, const char* align, int largest, int left, int right) {
+  int w = largest;
+  for (; w > kSmallestGlyph; --w) {
+    const int start = x - GlyphTextOffset(n, w, align);
+    if (start >= left && start + (n - 1) * (w + 2) + w <= right) break;
+  }
+  return w;
+}
+
+// The speech line's letters: the usual 15 while they fit the line (16 letters), smaller
+// beyond, as the host's greeting to a player with an eight-letter name needs.
+int SpeechGlyph(const std::string& text) { return FittingGlyph(Utf8Length(text), 144, "M", 15, 4, 292); }
+std::string SpeechSize(int w) { return w == 15 ? std::string() : std::to_string(w); }
 
 // Score-sheet glyph cells of the sheet's glyph column.
 constexpr int kGlyphGutter = 0;
@@ -97,8 +113,12 @@ void ShowSeatName(const std::string& text, int seat) {
   if (!(InPlayOrLobby(state) || state == Screen::Composing)) return;
   const int dy = kSeatStep * seat;
   Blt(Back(), 38, 4 + dy, 139, 31, Pics.Pic_Etc, 35, 299, Rop::SrcCopy);
-  DrawGlyphText(text, 45, 10 + dy, 1, "L", "18");
-  DrawGlyphText(text, 44, 9 + dy, 24, "L", "18");
+  // Up to six letters at the usual size; a longer name in smaller letters, so that it
+  // stays on its plate.
+  const int w = FittingGlyph(Utf8Length(text), 45, "L", 18, 45, 177);
+  const int y = 9 + dy + (18 - w) / 2;
+  DrawGlyphText(text, 45, y + 1, 1, "L", std::to_string(w));
+  DrawGlyphText(text, 44, y, 24, "L", std::to_string(w));
 }
 
 void ShowScoreLabel(const std::string& text, int seat) {
@@ -130,13 +150,7 @@ void ShowStatusNotice(const std::string& text, int colour) {
   SetPresentWidth(30);
   if (text.empty()) return;
   // The largest letters with which the whole line stays inside the status bar.
-  const int n = Utf8Length(text);
-  int size = kStatusGlyph;
-  for (; size > kSmallestStatusGlyph; --size) {
-    const int left = 139 - GlyphTextOffset(n, size, "M");
-    const int right = left + (n - 1) * (size + 2) + size;
-    if (left >= 3 && right <= 295) break;
-  }
+  const int size = FittingGlyph(Utf8Length(text), 139, "M", kStatusGlyph, 3, 295);
   const std::string style = std::to_string(size);
   const int y = 373 + (kStatusGlyph - size) / 2;
   DrawGlyphText(text, 140, y + 1, 1, "M", style);
@@ -154,14 +168,16 @@ void ShowSpeechAtOnce(const std::string& text, int seat) {
   PresentRect(4, 96 + dy, 288);
   SetPresentWidth(30);
   if (text.empty()) return;
+  const int w = SpeechGlyph(text);
+  const int y = 101 + dy + (15 - w) / 2;
   if (!InPlayOrLobby(Flow.ScreenState)) {
-    DrawGlyphText(text, 145, 102 + dy, 1, "M", "");
-    DrawGlyphText(text, 144, 101 + dy, 6, "M", "");
+    DrawGlyphText(text, 145, y + 1, 1, "M", SpeechSize(w));
+    DrawGlyphText(text, 144, y, 6, "M", SpeechSize(w));
     return;
   }
   const int speaker = Seats.SeatCharacter[seat];
   const int colour = Roster.RosterSpeechColour[speaker] == 1 ? 32 : 25;
-  DrawGlyphText(text, 144, 101 + dy, colour, "M", "");
+  DrawGlyphText(text, 144, y, colour, "M", SpeechSize(w));
 }
 
 void ShowSpeech(const std::string& text, int seat) {
@@ -172,10 +188,12 @@ void ShowSpeech(const std::string& text, int seat) {
   SetPresentWidth(30);
   LetEventsRun();
   if (text.empty()) return;
+  const int w = SpeechGlyph(text);
+  const int y = 101 + dy + (15 - w) / 2;
 
   if (!InPlayOrLobby(Flow.ScreenState)) {
-    DrawGlyphText(text, 145, 102 + dy, 1, "M", "");
-    DrawGlyphText(text, 144, 101 + dy, 6, "M", "");
+    DrawGlyphText(text, 145, y + 1, 1, "M", SpeechSize(w));
+    DrawGlyphText(text, 144, y, 6, "M", SpeechSize(w));
     return;
   }
 
@@ -202,14 +220,14 @@ void ShowSpeech(const std::string& text, int seat) {
       }
   }
 
-  std::string style;
+  std::string style = SpeechSize(w);
   if (voiceCharacter >= 0) {
     style += "MUTE";
     PlayVoice(voiceCharacter, voiceLine);
   }
   Flow.TalkingCharacter = speaker;
   style += (Flow.TurnSeat != -1 && Flow.TurnSeat == seat) ? "BTalk" : "ETalk";
-  DrawGlyphText(text, 144, 101 + dy, colour, "M", style);
+  DrawGlyphText(text, 144, y, colour, "M", style);
 }
 
 void ShowFaceLeft(int character, int frame) { DrawFaceBox(Box::Face, 300, 0, character, frame); }
