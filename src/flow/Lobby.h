@@ -1,7 +1,10 @@
 // The network lobby and continue screens.
 //
 // The host starts every game with NEXT; the players who joined start when the
-// host's START arrives. Each screen draws itself, sets ScreenState and waits in a
+// host's START arrives. On a relay, where nobody hosts, the room's first player (no
+// player in a slot before his) has NEXT and BACK on his waiting screen and starts the
+// match with the same START. Every waiting screen shows the room's code the relay
+// gave, so that it can be passed on. Each screen draws itself, sets ScreenState and waits in a
 // loop that lets events run (clicks, chat keys, received lines) and re-tests the
 // state after every step.
 //
