@@ -29,9 +29,12 @@ constexpr const char* kHello = "よろしく";
 constexpr int kNameChars = 8;
 constexpr int kSpeechChars = 17;
 
-// Lines received but not yet taken up. An honest server never has more than a few
-// kilobytes on its way; one that floods past this is treated as lost.
-constexpr std::size_t kMaxQueuedBytes = 1 << 20;
+// Lines received but not yet taken up, counted with what keeping each line costs. Lines
+// pile up only while a handler draws (older lines of a seat are skipped, so a flood of
+// chat passes in moments), and the desktop's socket hands over whatever the system
+// holds at once, a few megabytes at most; a server that floods past this is lost.
+constexpr std::size_t kMaxQueuedBytes = 16 << 20;
+constexpr std::size_t kLineCost = 128;
 
 // How long a barrier waits at most when the server says nothing about it: the server's
 // own bound (30 s from the first player's arrival) and 2 s for the lines on their way.
@@ -312,7 +315,7 @@ void Queue(std::uint64_t generation, const std::string& raw) {
   QueuedLine line;
   line.generation = generation;
   line.tokens = SplitTokens(net::DecodeLine(raw));
-  line.bytes = raw.size() + 2;
+  line.bytes = raw.size() + kLineCost;
   line.drawSeat = DrawSeatOf(line.tokens);
   if (line.drawSeat >= 0) {
     const int s = line.drawSeat;
