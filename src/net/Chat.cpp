@@ -14,6 +14,9 @@ namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kLineLimit = 15;
 constexpr int kNameLimit = 8;
+// A server's address with its port and a room code ("relay.example:7000/K7QZ") is
+// longer than a chat line: the address entry takes what a host name needs.
+constexpr int kAddressLimit = 64;
 
 bool ChatState(Screen state) {
   return state == Screen::Aiming || state == Screen::Select || state == Screen::Playing ||
@@ -72,7 +75,8 @@ void ChatKeyDown(int& keyCode, int shift) {
   (void)shift;
   plat::Platform& p = plat::P();
   const std::string typed = p.ChatText();
-  if (Utf8Length(typed) > kLineLimit) {
+  const bool address = Net.ChatTag == kChatTagClient;
+  if (Utf8Length(typed) > (address ? kAddressLimit : kLineLimit)) {
     keyCode = 0;
     return;
   }
@@ -80,7 +84,7 @@ void ChatKeyDown(int& keyCode, int shift) {
   PlayEffect(kSfxBlip);
   std::string line = net::ChatLineOf(typed);
 
-  if (Net.ChatTag == kChatTagClient) {
+  if (address) {
     // The client lobby takes the address as typed and keeps it in the box.
     Net.HostEntered = 1;
     net::RememberHost(typed);

@@ -8,8 +8,9 @@
 // The tag that marks the box as the client lobby's host-address entry.
 inline constexpr const char* kChatTagClient = "Client";
 
-// KeyDown of the box. A text longer than 15 characters swallows every key (the code
-// becomes 0), so Enter does nothing until the text is shortened. Enter takes the
+// KeyDown of the box. A text longer than 15 characters (64 for the host address, which
+// may carry a port and a room code) swallows every key (the code becomes 0), so Enter
+// does nothing until the text is shortened. Enter takes the
 // line: the host address (as typed) on the client lobby; the user's name (cut to 8
 // characters) on the title; a SAY line on the screens of a network match.
 void ChatKeyDown(int& keyCode, int shift);

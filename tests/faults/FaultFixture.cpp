@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,7 @@ bool Relayd::Start(const std::vector<std::string>& options) {
   pid_ = ::fork();
   if (pid_ < 0) return false;
   if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);   // a test that is killed takes its relay with it
     ::dup2(fds[1], 1);
     std::vector<std::string> args{Path(), "--port", "0"};
     args.insert(args.end(), options.begin(), options.end());

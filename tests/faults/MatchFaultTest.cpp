@@ -243,4 +243,104 @@ TEST_F(MatchFaultTest, FrozenPlayerIsDroppedAtTheRelaysBound) {
   for (const Case& c : cases) Play(c, true);
 }
 
+// A player of a relay's room who joins, says who he is and then never answers again
+// (his program frozen).
+struct Silent {
+  pid_t pid = -1;
+  ~Silent() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  bool Start(int port, const std::string& name, const std::string& room) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    std::fflush(nullptr);
+    pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      RawPeer me;
+      if (!me.Connect(port)) ::_exit(1);
+      if (!room.empty()) me.Send("ROOM " + room);
+      me.Send("USER " + name + " 4");
+      me.Send("SAY " + name + " よろしく 4");
+      if (!Follow(me, [&] { return HasPrefix(me, "NEW "); })) ::_exit(2);
+      if (::write(fds[1], "j", 1) != 1) ::_exit(3);
+      for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    const bool joined = ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1;
+    ::close(fds[0]);
+    return joined;
+  }
+};
+
+// The relay's first player starts the match from his waiting screen; the two others,
+// frozen, never reach the first barrier. He is held no longer than the relay's bound
+// and 2 s, then plays on alone.
+TEST_F(MatchFaultTest, TwoFrozenPlayersHoldTheFirstPlayerOnlyUntilTheBound) {
+  Relayd relay;
+  if (!relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}))
+    GTEST_SKIP() << "this relay keeps no bound on a barrier";
+  GameCopy first;
+  ASSERT_TRUE(first.Start("ＡＡＡ", 1, "127.0.0.1:" + std::to_string(relay.Port()), 3));
+  Silent two, three;
+  // He joins first (slot 1): the relay writes his name into the slot table.
+  auto in = [&relay] {
+    for (const auto& l : relay.Log())
+      if (l.find("NAME=ＡＡＡ") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 1000 && !in(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(in());
+  ASSERT_TRUE(two.Start(relay.Port(), "ＦＦＦ", ""));
+  ASSERT_TRUE(three.Start(relay.Port(), "ＧＧＧ", ""));
+  ::kill(two.pid, SIGSTOP);
+  ::kill(three.pid, SIGSTOP);
+  CopyReport r;
+  ASSERT_TRUE(first.Wait(r, kReportTimeoutMs));
+  EXPECT_EQ(r.ownSlot, 1);
+  EXPECT_GE(r.longestWaitMs, kBoundSeconds * 1000 - 500) << "the frozen players were waited for";
+  EXPECT_LE(r.longestWaitMs, kLongestAllowedWaitMs);
+  EXPECT_NE(r.sheets[0], blank_[0]) << "he played on";
+  EXPECT_EQ(r.sheets[1], blank_[1]);
+  EXPECT_EQ(r.sheets[2], blank_[2]);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+// A player who names a room that is full, or whose match is running, is told why, once,
+// and is back on the title screen.
+TEST_F(MatchFaultTest, ARefusedJoinIsToldWhyOnce) {
+  Relayd relay;
+  if (!relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}))
+    GTEST_SKIP() << "this relay has no rooms";
+  const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
+  Silent a, b, c;
+  ASSERT_TRUE(a.Start(relay.Port(), "ＦＦＦ", "FULL"));
+  ASSERT_TRUE(b.Start(relay.Port(), "ＧＧＧ", "FULL"));
+  ASSERT_TRUE(c.Start(relay.Port(), "ＨＨＨ", "FULL"));
+  // A room whose match has started: its first player sends START and reaches a barrier.
+  RawPeer starter;
+  ASSERT_TRUE(starter.Connect(relay.Port()));
+  starter.Send("ROOM PLAY");
+  starter.Send("USER ＳＳＳ 2");
+  ASSERT_TRUE(Follow(starter, [&] { return HasPrefix(starter, "NEW "); }));
+  starter.Send("START");
+  starter.Send(std::string("COM ") + kPhaseReady);
+  ASSERT_TRUE(Follow(starter, [&] { return CountOf(starter, std::string("OK ") + kPhaseReady) >= 1; }));
+
+  const std::pair<const char*, const char*> cases[] = {{"/FULL", "満員です"}, {"/PLAY", "試合が始まっています"}};
+  for (const auto& [room, told] : cases) {
+    GameCopy late;
+    ASSERT_TRUE(late.Start("ＬＬＬ", 5, address + room));
+    CopyReport r;
+    ASSERT_TRUE(late.Wait(r, 30000)) << room;
+    EXPECT_EQ(r.boxes, std::vector<std::string>{told}) << room;
+  }
+}
+
 }  // namespace

@@ -52,7 +52,7 @@ std::string ReportLine(const std::string (&sheets)[3]) {
   return line + "\n";
 }
 
-[[noreturn]] void RunCopy(const std::string& name, int character, const std::string& address, int out) {
+[[noreturn]] void RunCopy(const std::string& name, int character, const std::string& address, int startWith, int out) {
   static plat::HeadlessPlatform platform(plat::HeadlessPlatform::Clock::RealWaits);
   const std::string folder = HP().ProgramFolder();
   plat::SetPlatform(&platform);
@@ -82,7 +82,7 @@ std::string ReportLine(const std::string (&sheets)[3]) {
     if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(3);
     ::_exit(0);
   };
-  bool played = false;
+  bool played = false, clicked = false;
   platform.onIdle = [&] {
     if (Flow.ScreenState == Screen::ClientAddress && platform.PendingInputs() == 0) {
       platform.ChatSetText(address);
@@ -91,6 +91,14 @@ std::string ReportLine(const std::string (&sheets)[3]) {
     const bool inGame = Flow.ScreenState == Screen::Playing || Flow.ScreenState == Screen::Aiming;
     played = played || inGame;
     ThrowStraightWhenAsked();
+    if (startWith > 0 && !clicked && Flow.ScreenState == Screen::ClientWaiting && net::FirstInRoom()) {
+      int in = 0;
+      for (int s = 0; s < 3; ++s) in += Seats.SeatActive[s] != SeatKind::Empty ? 1 : 0;
+      if (in >= startWith) {
+        platform.QueueCanvasDown(1, 0, 340, 400);   // NEXT
+        clicked = true;
+      }
+    }
     // The game is over and the copy waits for the next one.
     const bool over = played && Flow.ScreenState == Screen::ClientWaiting;
     if (inGame || over)
@@ -155,7 +163,7 @@ bool ReadLine(int fd, std::string& line, int timeoutMs) {
   }
 }
 
-bool GameCopy::Start(const std::string& name, int character, const std::string& address) {
+bool GameCopy::Start(const std::string& name, int character, const std::string& address, int startWith) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
   std::fflush(nullptr);
@@ -164,7 +172,7 @@ bool GameCopy::Start(const std::string& name, int character, const std::string& 
   if (pid_ == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::close(fds[0]);
-    RunCopy(name, character, address, fds[1]);
+    RunCopy(name, character, address, startWith, fds[1]);
   }
   ::close(fds[1]);
   out_ = fds[0];

@@ -43,8 +43,10 @@ class GameCopy {
   GameCopy(const GameCopy&) = delete;
   GameCopy& operator=(const GameCopy&) = delete;
   ~GameCopy();
-  // Starts the copy; it joins at once. False when the process could not be made.
-  bool Start(const std::string& name, int character, const std::string& address);
+  // Starts the copy; it joins at once. False when the process could not be made. With
+  // startWith, the copy, when it is the room's first player, starts the match with NEXT
+  // as soon as that many players are in.
+  bool Start(const std::string& name, int character, const std::string& address, int startWith = 0);
   // Waits (real time) for its report; false when none came in time.
   bool Wait(CopyReport& report, int timeoutMs);
   pid_t Pid() const { return pid_; }

@@ -143,9 +143,16 @@ TEST_F(ChatTest, HostAddressIsTakenAsTypedAndBecomesTheNewest) {
   EXPECT_EQ(Chat.RecentHosts[1], "h0");
   EXPECT_EQ(Chat.RecentHosts[5], "h4");
 
+  // An address with a port and a room code is longer than a chat line and still taken;
+  // past what any host name needs, Enter does nothing (NEXT still takes it).
   Net.HostEntered = 0;
   Net.ChatTag = kChatTagClient;
-  EXPECT_EQ(Press("bowling.example.org"), 0);
+  Press("bowling.example.org:7000/K7QZ");
+  EXPECT_EQ(Net.HostEntered, 1);
+  EXPECT_EQ(Chat.RecentHosts[0], "bowling.example.org:7000/K7QZ");
+  Net.HostEntered = 0;
+  Net.ChatTag = kChatTagClient;
+  EXPECT_EQ(Press(std::string(65, 'h')), 0);
   EXPECT_EQ(Net.HostEntered, 0);
 }
 
