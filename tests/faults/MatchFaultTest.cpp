@@ -19,6 +19,7 @@
 #include "FaultFixture.h"
 #include "MatchFixture.h"
 #include "common/State.h"
+#include "net/Joining.h"
 #include "net/Protocol.h"
 #include "screens/Canvas.h"
 #include "screens/Panels.h"
@@ -341,6 +342,48 @@ TEST_F(MatchFaultTest, ARefusedJoinIsToldWhyOnce) {
     ASSERT_TRUE(late.Wait(r, 30000)) << room;
     EXPECT_EQ(r.boxes, std::vector<std::string>{told}) << room;
   }
+}
+
+// Players name their room with a code: two copies with one code play one match, a copy
+// with another code plays its own at the same time, a copy that names none plays in a
+// public room, and each shows the code of the room it is in.
+TEST_F(MatchFaultTest, CopiesMeetInTheRoomTheirCodeNames) {
+  Relayd relay;
+  if (!relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)})) GTEST_SKIP() << "this relay has no rooms";
+  const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
+  GameCopy x, y, z;
+  ASSERT_TRUE(x.Start("ＸＸＸ", 1, address + "/k7qz", 2));   // typed in lower case
+  auto in = [&relay](const std::string& name) {
+    for (int i = 0; i < 1000; ++i) {
+      for (const auto& l : relay.Log())
+        if (l.find("NAME=" + name) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(in("ＸＸＸ"));
+  ASSERT_TRUE(y.Start("ＹＹＹ", 3, address + "/K7QZ"));
+  ASSERT_TRUE(z.Start("ＺＺＺ", 5, address + " H7QZ", 1));
+  GameCopy w;   // names no room: a public one, which has a code too
+  ASSERT_TRUE(w.Start("ＷＷＷ", 7, address, 1));
+  CopyReport rx, ry, rz, rw;
+  ASSERT_TRUE(x.Wait(rx, kReportTimeoutMs));
+  ASSERT_TRUE(y.Wait(ry, kReportTimeoutMs));
+  ASSERT_TRUE(z.Wait(rz, kReportTimeoutMs));
+  ASSERT_TRUE(w.Wait(rw, kReportTimeoutMs));
+  EXPECT_EQ(net::RoomCodeOf(rw.room), rw.room);
+  EXPECT_NE(rw.room, "");
+  EXPECT_NE(rw.room, "K7QZ");
+  EXPECT_EQ(rx.room, "K7QZ");
+  EXPECT_EQ(ry.room, "K7QZ");
+  EXPECT_EQ(rz.room, "H7QZ");
+  EXPECT_EQ(rx.ownSlot, 1);
+  EXPECT_EQ(ry.ownSlot, 2);
+  EXPECT_EQ(rz.ownSlot, 1);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(rx.sheets[s], ry.sheets[s]) << "seat " << s;
+  EXPECT_NE(rx.sheets[1], blank_[1]);
+  EXPECT_NE(rz.sheets[0], blank_[0]);
+  EXPECT_EQ(rz.sheets[1], blank_[1]) << "nobody of the other room played in his";
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::string ReportLine(const std::string (&sheets)[3]) {
   for (int s = 0; s < 3; ++s) line += sheets[s] + "\t";
   line += std::to_string(net::LongestWaitMs()) + "\t" + std::to_string(Flow.OwnSlot) + "\t";
   for (const auto& box : Here().Boxes()) line += box.text + "|";
-  return line + "\n";
+  return line + "\t" + Net.RoomCode + "\n";
 }
 
 [[noreturn]] void RunCopy(const std::string& name, int character, const std::string& address, int startWith, int out) {
@@ -188,6 +188,7 @@ bool GameCopy::Wait(CopyReport& report, int timeoutMs) {
   report.longestWaitMs = std::stoll(f[3]);
   report.ownSlot = std::stoi(f[4]);
   report.boxes = f.size() > 5 ? Split(f[5], '|') : std::vector<std::string>{};
+  report.room = f.size() > 6 ? f[6] : std::string();
   report.done = true;
   return true;
 }

@@ -35,6 +35,7 @@ struct CopyReport {
   std::int64_t longestWaitMs = 0;
   std::vector<std::string> boxes;
   int ownSlot = 0;
+  std::string room;          // the room code the relay gave
 };
 
 class GameCopy {
