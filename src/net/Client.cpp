@@ -250,8 +250,13 @@ void DropRemoteSeats() {
 // throw again: a running game goes on with the seats at this machine; a lobby gives up.
 void ConnectionEnded(const std::string& message, bool failure) {
   ClientCall call;
+  const bool notice = gWait.on;
   CloseClient();
-  ClearNotice();
+  if (notice) {
+    // The wait it showed is over with it.
+    Count drawing(gDrawingNotice);
+    RestoreStatus();
+  }
   DropRemoteSeats();
   if (failure || Flow.ScreenState == Screen::ClientAddress || Flow.ScreenState == Screen::ClientWaiting)
     Net.LobbyResult = 2;
@@ -366,9 +371,9 @@ void OnError(std::uint64_t generation) {
 
 // ---- What each line does ------------------------------------------------------------------------
 
-// A seat's speech line, as fast as lines come.
-void Speak(const std::string& text, int seat, bool superseded) {
-  if (superseded) return;
+// A seat's speech line, letter by letter, or whole at once when lines for the seat came
+// faster than they could be spoken.
+void Speak(const std::string& text, int seat) {
   if (gRushed[seat]) {
     gRushed[seat] = false;
     ShowSpeechAtOnce(text, seat);
@@ -408,7 +413,7 @@ void Handle(const std::vector<std::string>& t, bool superseded) {
     Net.NetUserName = User.PlayerName;
     if (valid && !superseded) {
       ShowSeatName(User.PlayerName, n - 1);
-      Speak(kHello, n - 1, false);
+      Speak(kHello, n - 1);
       ShowMarker(n - 1, User.PlayerCharacter, 1);
     }
     SendLine(net::SayLine(Net.NetUserName, kHello, User.PlayerCharacter) + kCrLf);
@@ -440,7 +445,7 @@ void Handle(const std::vector<std::string>& t, bool superseded) {
     if (tok(3)) Seats.SeatName[seat] = ReceivedName(*tok(3));
     if (superseded) return;
     if (tok(3)) ShowSeatName(Seats.SeatName[seat], seat);
-    if (tok(4)) Speak(ReceivedSpeech(*tok(4)), seat, false);
+    if (tok(4)) Speak(ReceivedSpeech(*tok(4)), seat);
     ShowMarker(seat, Seats.SeatCharacter[seat], 1);
   } else if (key == "DELT") {
     if (!tok(2)) return;
@@ -454,7 +459,7 @@ void Handle(const std::vector<std::string>& t, bool superseded) {
     }
     if (superseded) return;
     ShowSeatName("      ", seat);
-    Speak(kGone, seat, false);
+    Speak(kGone, seat);
     ShowMarker(seat, 99, 0);
   } else if (key == "SAY1" || key == "SAY2" || key == "SAY3") {
     const int n = key[3] - '0';
@@ -468,7 +473,7 @@ void Handle(const std::vector<std::string>& t, bool superseded) {
     if (tok(2)) Seats.SeatName[seat] = name;
     if (!superseded) {
       if (tok(2)) ShowSeatName(name, seat);
-      if (tok(3)) Speak(ReceivedSpeech(*tok(3)), seat, false);
+      if (tok(3)) Speak(ReceivedSpeech(*tok(3)), seat);
       ShowMarker(seat, Seats.SeatCharacter[seat], 1);
     }
     // The host on his lobby or continue screen greets every player once.
@@ -476,7 +481,7 @@ void Handle(const std::vector<std::string>& t, bool superseded) {
       Net.Greeted[seat] = 1;
       if (tok(2)) {
         const std::string greeting = name + "さん、こんにちは!";
-        Speak(greeting, 0, false);
+        Speak(greeting, 0);
         SendLine(net::SayLine(Net.NetUserName, greeting, User.PlayerCharacter) + kCrLf);
       }
     }

@@ -114,6 +114,7 @@ TEST_F(BarrierTest, AServerThatNeverAnswersIsGivenUp) {
       fake.peer->Send(c.wait);
       told = true;
     };
+    ShowStatus("ワカさんの番です", 16);
     std::string shownAtThree;
     HP().onIdle = [&] {
       if (shownAtThree.empty() && HP().NowMs() >= 3000) shownAtThree = StatusLineText();
@@ -127,6 +128,7 @@ TEST_F(BarrierTest, AServerThatNeverAnswersIsGivenUp) {
     if (!c.wait) {
       EXPECT_EQ(shownAtThree.rfind("待っています　あと", 0), 0u) << shownAtThree;
     }
+    EXPECT_EQ(StatusLineText(), "ワカさんの番です") << "the wait is no longer shown";
     EXPECT_FALSE(net::ClientOpen());
     EXPECT_EQ(Seats.SeatActive[1], SeatKind::Empty);
     ASSERT_EQ(HP().Boxes().size(), 1u);
