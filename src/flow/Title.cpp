@@ -37,6 +37,21 @@ constexpr int kMenuLeft = 333, kMenuRight = 566;
 constexpr int kNameBoxHover = 200;
 constexpr int kIconHover = 100;
 
+// A copy that cannot host (the game in a web page) shows the server item washed out
+// grey, and the item neither lights up nor opens the host lobby. The grey goes into
+// the clean title background itself, so every redraw of the menu column keeps it.
+bool HostItemDimmed() { return !plat::P().HostingAvailable(); }
+
+void DimHostItemOnce() {
+  static bool dimmed = false;
+  if (dimmed || !HostItemDimmed()) return;
+  dimmed = true;
+  Surface& s = Pics.BACK_Moto;
+  const int top = 115 + 38 * kHostItem;
+  for (int y = top; y < top + 33 && y < s.h; ++y)
+    for (int x = kMenuLeft; x < kMenuRight && x < s.w; ++x) s.At(x, y) = ((s.At(x, y) >> 1) & 0x7F7F7F) + 0x404040;
+}
+
 // The menu column is redrawn whole from the clean background, with the red frame
 // around item i; the frames step by 38 pixels while the hit rows step by 39.
 void HighlightMenuItem(int i) {
@@ -62,7 +77,7 @@ void TitleMouseMove(int x, int y) {
   for (int i = 0; i < kMenuItems; ++i) {
     if (kMenuLeft < x && x < kMenuRight && Flow.MenuTop[i] < y && y < Flow.MenuTop[i] + 33) {
       Flow.HoverItem = i;
-      if (Flow.LastMenuHighlight != i) HighlightMenuItem(i);
+      if (Flow.LastMenuHighlight != i && !(i == kHostItem && HostItemDimmed())) HighlightMenuItem(i);
     }
   }
   if (33 < x && x < 266 && 12 < y && y < 45) {
@@ -103,6 +118,10 @@ void MenuItemClicked(int item) {
       StartSelect(GameMode::Challenge);
       break;
     case kHostItem:
+      if (HostItemDimmed()) {
+        ShowStatus("ブラウザではサーバー不可です", 12);
+        break;
+      }
       ShowHostLobby();
       break;
     case kJoinItem:
@@ -178,6 +197,7 @@ void ShowTitle() {
   plat::P().ChatSetVisible(false);
   plat::P().ChatSetEnabled(false);
 
+  DimHostItemOnce();
   Blt(Back(), 0, 0, kCanvasW, kCanvasH, Pics.BACK_Moto, 0, 0, Rop::SrcCopy);
   DrawRecordPanel();
   RefreshBack();

@@ -203,6 +203,9 @@ class Platform {
   virtual std::uint64_t SecondsSinceMidnight() = 0;
 
   // Network.
+  // Whether this copy can host a match (a listener and the server window). A copy in
+  // a web page cannot: the browser lets a page connect out but never listen.
+  virtual bool HostingAvailable() { return true; }
   virtual std::unique_ptr<TcpConnection> NewClient() = 0;
   virtual std::unique_ptr<TcpListener> NewListener() = 0;
   virtual std::string LocalIp() = 0;
