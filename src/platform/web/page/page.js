@@ -98,7 +98,7 @@ const TV = (() => {
       tv.firstFrameAt = performance.now();
     }
   };
-  tv.showWindow = () => { notice.hidden = true; };
+  tv.showWindow = () => { notice.hidden = true; tv.windowShownAt = performance.now(); };
   tv.closeWindow = () => { chat.hidden = true; };
 
   // Whole-number scaling in device pixels, so every game pixel stays a sharp square.
