@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils xauth python3
   qt6-qpa-plugins
   dpkg-dev file lintian appstream desktop-file-utils
+  emscripten chromium fluidsynth vorbis-tools fonttools python3-brotli
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -21,4 +22,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Node.js and npm drive the web page's tests in Chromium; a machine that has them from
+# elsewhere keeps its own.
+if ! command -v npm >/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
+fi
+# The tests' npm packages, exactly as locked (no browser is downloaded: the tests use
+# the system Chromium).
+web_tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
+   ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.tarvelo-lock"; then
+  (cd "$web_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error &&
+   cp package-lock.json node_modules/.tarvelo-lock)
 fi

@@ -20,6 +20,18 @@ void AppendArray(std::string& out, const char* name, const int* values, int n) {
   out += ']';
 }
 
+void AppendString(std::string& out, const char* name, const std::string& text) {
+  out += ",\"";
+  out += name;
+  out += "\":\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c < 0x20) continue;
+    out += static_cast<char>(c);
+  }
+  out += '"';
+}
+
 }  // namespace
 
 // What the page's tests read back from the game: the screen, the seats, the score sheet
@@ -30,6 +42,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarvelo_probe() {
         ",\"purse\":" + std::to_string(User.Purse) + ",\"gamesPlayed\":" + std::to_string(User.GamesPlayed) +
         ",\"speed\":" + std::to_string(User.SpeedSetting) + ",\"ballX\":" + std::to_string(Ball.BallX) +
         ",\"ballY\":" + std::to_string(Ball.BallY) + ",\"released\":" + (Ball.ThrowReleased ? "true" : "false");
+  AppendString(out, "playerName", User.PlayerName);
   AppendArray(out, "seatActive", Seats.SeatActive, kSeatSlots);
   AppendArray(out, "seatTotal", Seats.SeatTotal, kSeatSlots);
   out += ",\"frames\":[";

@@ -98,4 +98,41 @@ async function backPoint(page, x, y) {
   }, x, y);
 }
 
-module.exports = { serve, launch, openPage, probe, waitFor, canvasPixels, backPoint, freePort, waitForPort };
+// Starts the site's server and a fresh browser; stop() ends both.
+async function start() {
+  const site = process.env.TARVELO_SITE;
+  if (!site) throw new Error('TARVELO_SITE names no site');
+  const server = await serve(site);
+  const { browser, close } = await launch();
+  return { site, server, browser, stop: async () => { await close(); server.stop(); } };
+}
+
+// Pixels of a rectangle of the canvas Back as 0xRRGGBB numbers.
+async function backPixels(page, x, y, w, h) {
+  const rgba = await canvasPixels(page, 21 + x, 26 + y, w, h);
+  const out = [];
+  for (let i = 0; i < rgba.length; i += 4) out.push((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+  return out;
+}
+
+// Pixels of a rectangle of one of the game's sheets, decoded by the page.
+async function sheetPixels(page, name, x, y, w, h) {
+  return page.evaluate(async (name, x, y, w, h) => {
+    const blob = await (await fetch(`game/sheets/${name}.png`)).blob();
+    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const c = document.createElement('canvas');
+    c.width = bitmap.width;
+    c.height = bitmap.height;
+    const g = c.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    const d = g.getImageData(x, y, w, h).data;
+    const out = [];
+    for (let i = 0; i < d.length; i += 4) out.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return out;
+  }, name, x, y, w, h);
+}
+
+// Waits until the game has shown its window (the start-up's opening wait is over).
+const windowShown = (page) => page.waitForFunction(() => TV.windowShownAt, { timeout: 30000 });
+
+module.exports = { start, backPixels, sheetPixels, windowShown, serve, launch, openPage, probe, waitFor, canvasPixels, backPoint, freePort, waitForPort };
