@@ -16,7 +16,7 @@ The layers, top to bottom (a layer may include itself and what it lists):
 
 The back ends (platform/qt, platform/headless, platform/web) include only the seam and
 their own folder, and nothing outside a back end includes one, except the program's
-main.cpp, which puts the game on its back end. Prints each offending line as
+main.cpp (main_web.cpp in the browser), which puts the game on its back end. Prints each offending line as
 file:line and exits 1 when there is one.
 """
 import pathlib
@@ -53,7 +53,7 @@ def check(src):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
         rel = path.relative_to(src).as_posix()
-        if rel == "main.cpp":
+        if rel in ("main.cpp", "main_web.cpp"):
             continue
         layer, back_end = part_of(rel)
         if layer not in BELOW:

@@ -9,13 +9,14 @@
 
 namespace {
 
-void AppendArray(std::string& out, const char* name, const int* values, int n) {
+template <typename T>
+void AppendArray(std::string& out, const char* name, const T* values, int n) {
   out += ",\"";
   out += name;
   out += "\":[";
   for (int i = 0; i < n; ++i) {
     if (i) out += ',';
-    out += std::to_string(values[i]);
+    out += std::to_string(static_cast<int>(values[i]));
   }
   out += ']';
 }
@@ -38,7 +39,7 @@ void AppendString(std::string& out, const char* name, const std::string& text) {
 // and the user's record, as JSON. Reading only; it never waits.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tarvelo_probe() {
   static std::string out;
-  out = "{\"screen\":" + std::to_string(Flow.ScreenState) + ",\"turnSeat\":" + std::to_string(Flow.TurnSeat) +
+  out = "{\"screen\":" + std::to_string(static_cast<int>(Flow.ScreenState)) + ",\"turnSeat\":" + std::to_string(Flow.TurnSeat) +
         ",\"purse\":" + std::to_string(User.Purse) + ",\"gamesPlayed\":" + std::to_string(User.GamesPlayed) +
         ",\"speed\":" + std::to_string(User.SpeedSetting) + ",\"ballX\":" + std::to_string(Ball.BallX) +
         ",\"ballY\":" + std::to_string(Ball.BallY) + ",\"released\":" + (Ball.ThrowReleased ? "true" : "false");
