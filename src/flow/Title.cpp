@@ -38,18 +38,16 @@ constexpr int kNameBoxHover = 200;
 constexpr int kIconHover = 100;
 
 // A copy that cannot host (the game in a web page) shows the server item washed out
-// grey, and the item neither lights up nor opens the host lobby. The grey goes into
-// the clean title background itself, so every redraw of the menu column keeps it.
+// grey wherever the menu column is drawn from the clean background (column x0 of s is
+// the menu's left edge), and the item neither lights up nor opens the host lobby.
 bool HostItemDimmed() { return !plat::P().HostingAvailable(); }
 
-void DimHostItemOnce() {
-  static bool dimmed = false;
-  if (dimmed || !HostItemDimmed()) return;
-  dimmed = true;
-  Surface& s = Pics.BACK_Moto;
+void DimHostItem(Surface& s, int x0) {
+  if (!HostItemDimmed()) return;
   const int top = 115 + 38 * kHostItem;
   for (int y = top; y < top + 33 && y < s.h; ++y)
-    for (int x = kMenuLeft; x < kMenuRight && x < s.w; ++x) s.At(x, y) = ((s.At(x, y) >> 1) & 0x7F7F7F) + 0x404040;
+    for (int x = x0; x < x0 + (kMenuRight - kMenuLeft) && x < s.w; ++x)
+      s.At(x, y) = ((s.At(x, y) >> 1) & 0x7F7F7F) + 0x404040;
 }
 
 // The menu column is redrawn whole from the clean background, with the red frame
@@ -57,6 +55,7 @@ void DimHostItemOnce() {
 void HighlightMenuItem(int i) {
   Surface& dummy = Pics.Dummy;
   Blt(dummy, 0, 0, 233, 428, Pics.BACK_Moto, kMenuLeft, 0, Rop::SrcCopy);
+  DimHostItem(dummy, 0);
   Blt(dummy, 0, 115 + 38 * i, 233, 33, Pics.Pic_Etc, 390, 0, Rop::SrcPaint);
   Blt(dummy, 0, 115 + 38 * i, 233, 33, Pics.Pic_Etc, 390, 33, Rop::SrcAnd);
   Blt(Back(), kMenuLeft, 0, 233, 428, dummy, 0, 0, Rop::SrcCopy);
@@ -197,8 +196,8 @@ void ShowTitle() {
   plat::P().ChatSetVisible(false);
   plat::P().ChatSetEnabled(false);
 
-  DimHostItemOnce();
   Blt(Back(), 0, 0, kCanvasW, kCanvasH, Pics.BACK_Moto, 0, 0, Rop::SrcCopy);
+  DimHostItem(Back(), kMenuLeft);
   DrawRecordPanel();
   RefreshBack();
   PlayEffect(kSfxTitle);

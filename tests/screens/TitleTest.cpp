@@ -155,6 +155,33 @@ TEST_F(TitleTest, RankingOpensAndItsOkButtonEndsBefore421) {
   EXPECT_EQ(Flow.ScreenState, Screen::Title);
 }
 
+// The game in a web page cannot host: its server item is greyed in every drawing of the
+// menu column, never framed, and only says so in the status line.
+TEST_F(TitleTest, AHostItemThatCannotHostIsGreyedNeverFramedAndOpensNoLobby) {
+  const int row = 115 + 38 * 3 + 10;
+  const Pixel greyed = ((kMenuBack >> 1) & 0x7F7F7F) + 0x404040;
+  EXPECT_EQ(VisibleFrame().At(400, row), kMenuBack) << "a copy that can host shows the item as painted";
+
+  HP().SetHostingAvailable(false);
+  ShowTitle();
+  EXPECT_EQ(VisibleFrame().At(400, row), greyed);
+  EXPECT_EQ(VisibleFrame().At(400, row - 38), kMenuBack);
+  BackMouseMove(0, 0, 400, 116 + 39 * 2);
+  EXPECT_EQ(VisibleFrame().At(400, row), greyed) << "the column redrawn for another frame keeps the grey";
+  BackMouseMove(0, 0, 400, 116 + 39 * 3);
+  EXPECT_EQ(Flow.LastMenuHighlight, 2) << "the host item is never framed";
+  EXPECT_EQ(VisibleFrame().At(400, 115 + 38 * 3), greyed);
+
+  const Surface before = VisibleFrame();
+  ClickAt(400, 116 + 39 * 3);
+  EXPECT_EQ(Flow.ScreenState, Screen::Title);
+  EXPECT_EQ(Flow.NetRole, Role::Local);
+  int changed = 0;   // the status strip tells why
+  for (int y = 371; y < 395; ++y)
+    for (int x = 2; x < 295; ++x) changed += VisibleFrame().At(x, y) != before.At(x, y);
+  EXPECT_GT(changed, 50);
+}
+
 TEST_F(TitleTest, OptionOpensThePopupMenuAndForgetsTheHover) {
   ClickAt(400, 116 + 39 * 6);
   EXPECT_EQ(HP().Menus().size(), 1u);

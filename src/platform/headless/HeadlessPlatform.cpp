@@ -70,6 +70,7 @@ void HeadlessPlatform::Reset() {
   skippedMs_ = 0;
   deadlineMs_ = 0;
   socketGraceMs_ = 10;
+  hostingAvailable_ = true;
   hub_->SetReadChunk(65536);
   hub_->SetLateClose(false);
   timers_.clear();

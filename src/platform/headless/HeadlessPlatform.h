@@ -118,6 +118,7 @@ class HeadlessPlatform : public Platform {
   std::string TodayText() override { return today_; }
   std::uint64_t SecondsSinceMidnight() override { return secondsSinceMidnight_; }
 
+  bool HostingAvailable() override { return hostingAvailable_; }
   std::unique_ptr<TcpConnection> NewClient() override;
   std::unique_ptr<TcpListener> NewListener() override;
   std::string LocalIp() override { return localIp_; }
@@ -140,6 +141,8 @@ class HeadlessPlatform : public Platform {
   // clock restarts at 0. The input handlers, the program folder and the sockets and
   // server windows (owned by the game) stay.
   void Reset();
+  // Plays a copy that cannot host, as the game in a web page is (Reset: it can).
+  void SetHostingAvailable(bool available) { hostingAvailable_ = available; }
 
   // Clock. A deadline (virtual ms, 0 for none) makes Sleep and WaitForEvents throw
   // HeadlessTimeout instead of moving the clock past it.
@@ -327,6 +330,7 @@ class HeadlessPlatform : public Platform {
   std::string today_ = "2000/01/01";
   std::uint64_t secondsSinceMidnight_ = 0;
   std::string localIp_ = "127.0.0.1";
+  bool hostingAvailable_ = true;
   std::string localHostName_ = "localhost";
   std::shared_ptr<std::vector<HeadlessServerWindow*>> serverWindows_;
 
