@@ -65,9 +65,10 @@ const TV = (() => {
   tv.yieldNow = () => new Promise((resolve) => { yields.push(resolve); channel.port2.postMessage(0); });
   tv.sleep = async (ms) => {
     const end = performance.now() + ms;
-    // Timers chained from timers are held to at least 4 ms; short waits are kept
-    // exact by turning the loop until the time is up.
-    if (ms >= 5) await new Promise((resolve) => setTimeout(resolve, ms));
+    // A timer fires a little late, and timers chained from timers wait at least 4 ms:
+    // the timer takes all but the last 2 ms, and the loop is turned until the time is
+    // up, so the game's paced waits (38 ms a picture of the roll) keep their length.
+    if (ms >= 6) await new Promise((resolve) => setTimeout(resolve, ms - 2));
     while (performance.now() < end) await tv.yieldNow();
     if (ms <= 0) await tv.yieldNow();
   };
@@ -79,19 +80,25 @@ const TV = (() => {
   });
 
   // ---- The picture ----------------------------------------------------------------------------
+  const back32 = new Uint32Array(backImage.data.buffer);
   tv.present = (ptr, stride, x, y, w, h) => {
-    const src = Module.HEAPU32, dst = backImage.data;
+    // The game's 0x00RRGGBB pixels into the canvas's bytes R, G, B, A (read as one
+    // little-endian word: 0xAABBGGRR).
+    const src = Module.HEAPU32;
     for (let row = y; row < y + h; ++row) {
-      let s = (ptr >> 2) + row * stride + x, d = (row * CW + x) * 4;
-      for (let col = 0; col < w; ++col, ++s, d += 4) {
-        const p = src[s];
-        dst[d] = (p >> 16) & 255;
-        dst[d + 1] = (p >> 8) & 255;
-        dst[d + 2] = p & 255;
-        dst[d + 3] = 255;
+      let s = (ptr >> 2) + row * stride + x;
+      const end = s + w;
+      let d = row * CW + x;
+      while (s < end) {
+        const p = src[s++];
+        back32[d++] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
       }
     }
     g.putImageData(backImage, CX, CY, x, y, w, h);
+    // For the measurements: when the whole canvas was first shown, and (when asked
+    // for) the time of every picture of the lane.
+    if (w === CW && h === CH && !tv.firstFullFrameAt) tv.firstFullFrameAt = performance.now();
+    if (tv.laneLog && x === 300 && w === 295) tv.laneLog.push(performance.now());
     if (!presented) {
       presented = true;
       notice.hidden = true;
