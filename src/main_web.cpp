@@ -40,6 +40,7 @@ void AppendString(std::string& out, const char* name, const std::string& text) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tarvelo_probe() {
   static std::string out;
   out = "{\"screen\":" + std::to_string(static_cast<int>(Flow.ScreenState)) + ",\"turnSeat\":" + std::to_string(Flow.TurnSeat) +
+        ",\"ownSlot\":" + std::to_string(Flow.OwnSlot) +
         ",\"purse\":" + std::to_string(User.Purse) + ",\"gamesPlayed\":" + std::to_string(User.GamesPlayed) +
         ",\"speed\":" + std::to_string(User.SpeedSetting) + ",\"ballX\":" + std::to_string(Ball.BallX) +
         ",\"ballY\":" + std::to_string(Ball.BallY) + ",\"released\":" + (Ball.ThrowReleased ? "true" : "false");

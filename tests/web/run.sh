@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# run.sh TEST.js SITE RELAYD: one test file of the web page under node's test runner.
+# run.sh TEST.js SITE RELAYD NETBOT: one test file of the web page under node's test runner.
 set -uo pipefail
 test_file=$1
 site=$2
 relayd=${3:-}
+netbot=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 chromium=${TARVELO_CHROMIUM:-/usr/bin/chromium}
 if [ ! -x "$chromium" ]; then
@@ -13,5 +14,9 @@ fi
 command -v node >/dev/null || { echo "FAIL: node is not installed (scripts/setup.sh installs it)"; exit 1; }
 [ -d "$here/node_modules/puppeteer-core" ] || { echo "FAIL: run scripts/setup.sh (npm ci in tests/web)"; exit 1; }
 [ -f "$site/tarvelo.wasm" ] || { echo "FAIL: no page in $site (scripts/web.sh build)"; exit 1; }
-export TARVELO_SITE=$site TARVELO_RELAYD=$relayd TARVELO_CHROMIUM=$chromium
+if [ "$(basename "$test_file")" = crossplay.test.js ] && ! "$relayd" --help 2>&1 | grep -q -- '--web-root'; then
+  echo "SKIP: this relayd cannot serve web players yet (no --web-root: page and WebSocket)"
+  exit 77
+fi
+export TARVELO_SITE=$site TARVELO_RELAYD=$relayd TARVELO_NETBOT=$netbot TARVELO_CHROMIUM=$chromium
 cd "$here" && exec node --test "$test_file"

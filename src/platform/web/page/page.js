@@ -620,7 +620,9 @@ const TV = (() => {
   tv.socketSend = (id, ptr, length) => {
     const s = sockets.get(id);
     if (!s || !s.ws || s.ws.readyState !== 1) return false;
-    s.ws.send(Module.HEAPU8.slice(ptr, ptr + length));
+    const bytes = Module.HEAPU8.slice(ptr, ptr + length);
+    if (tv.onSend) tv.onSend(bytes);   // the tests watch the lines that go out
+    s.ws.send(bytes);
     return true;
   };
   tv.socketClose = (id) => {
@@ -654,6 +656,7 @@ const TV = (() => {
 
   // ---- What the tests read ------------------------------------------------------------------
   tv.probe = () => JSON.parse(Module.UTF8ToString(Module._tarvelo_probe()));
+  tv.onSend = null;
 
   // ---- Start ------------------------------------------------------------------------------------
   async function startGame() {
