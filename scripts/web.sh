@@ -44,7 +44,7 @@ case "$what" in
     port=${TARVELO_WEB_PORT:-8000}
     echo "Serving the page (network play needs relayd with page serving)"
     echo "http://127.0.0.1:$port/"
-    exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" 2>/dev/null
+    exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1
     ;;
   *)
     echo "usage: scripts/web.sh build|serve" >&2

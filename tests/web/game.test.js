@@ -1,5 +1,6 @@
 // A free game against one COM character, thrown with mouse drags, to the results; the
-// records kept in the browser survive EXIT and a reload, byte for byte a TAV.ini.
+// records kept in the browser survive EXIT and a reload, byte for byte a TAV.ini, and
+// go out to a file and come back from one.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -82,6 +83,17 @@ test('a free game in a browser', async (t) => {
     assert.strictEqual(after.purse, before.purse + 1000);
     assert.ok(before.purse >= startPurse - 1000);
     assert.strictEqual(after.speed, 0);
+  });
+
+  await t.test('the records download as TAV.ini, byte for byte', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvelo-download-'));
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    await page.click('#save-records');
+    const file = path.join(dir, 'TAV.ini');
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await play.pause(100);
+    assert.deepStrictEqual(fs.readFileSync(file), Buffer.from(await storedRecords(page)));
+    fs.rmSync(dir, { recursive: true, force: true });
   });
 
   await t.test('a TAV.ini loaded from a file replaces the records, byte for byte', async () => {
