@@ -16,8 +16,8 @@ The layers, top to bottom (a layer may include itself and what it lists):
 
 The back ends (platform/qt, platform/headless, platform/web) include only the seam and
 their own folder, and nothing outside a back end includes one, except the program's
-main.cpp (main_web.cpp in the browser), which puts the game on its back end. Prints each offending line as
-file:line and exits 1 when there is one.
+main.cpp (main_web.cpp in the browser), which puts the game on its back end. Prints
+each offending line as file:line and exits 1 when there is one.
 """
 import pathlib
 import re
