@@ -43,7 +43,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarvelo_probe() {
         ",\"ownSlot\":" + std::to_string(Flow.OwnSlot) +
         ",\"purse\":" + std::to_string(User.Purse) + ",\"gamesPlayed\":" + std::to_string(User.GamesPlayed) +
         ",\"speed\":" + std::to_string(User.SpeedSetting) + ",\"ballX\":" + std::to_string(Ball.BallX) +
-        ",\"ballY\":" + std::to_string(Ball.BallY) + ",\"released\":" + (Ball.ThrowReleased ? "true" : "false");
+        ",\"ballY\":" + std::to_string(Ball.BallY) + ",\"released\":" + (Ball.ThrowReleased ? "true" : "false") +
+        ",\"hook\":" + std::to_string(Ball.BallHook);
   AppendString(out, "playerName", User.PlayerName);
   AppendArray(out, "seatActive", Seats.SeatActive, kSeatSlots);
   AppendArray(out, "seatTotal", Seats.SeatTotal, kSeatSlots);

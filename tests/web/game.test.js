@@ -40,16 +40,22 @@ test('a free game in a browser', async (t) => {
     await play.pause(600);
     await play.clickAt(page, 390, 405);     // NEXT
     let throws = 0;
+    const hooks = {};
     for (;;) {
       const s = await lib.waitFor(page, 'a ball to throw or the results',
         (s) => (s.screen === 1 && !s.released) || s.screen === 7, 120000);
       if (s.screen === 7) break;
-      await play.throwBall(page, s);
+      // Both buttons hook (left to the left, right to the right); the middle one does not.
+      const button = ['middle', 'left', 'right'][throws % 3];
+      await play.throwBall(page, s, button, async () => { hooks[button] = (await lib.probe(page)).hook; });
       ++throws;
       assert.ok(throws <= 21, 'more balls than a game has');
       await lib.waitFor(page, 'the ball to roll', (s) => s.screen !== 1 || s.released, 10000);
     }
     assert.ok(throws >= 10, `only ${throws} balls`);
+    assert.strictEqual(await page.$('.tv-menu'), null, 'a right drag opened a menu');
+    // Four held moves: the left button hooks -4, the right +4, the middle not at all.
+    assert.deepStrictEqual(hooks, { middle: 0, left: -4, right: 4 });
     const s = await lib.probe(page);
     assert.deepStrictEqual(s.seatActive.slice(0, 3), [1, 2, 0]);
     for (const seat of [0, 1]) {

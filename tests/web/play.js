@@ -56,19 +56,20 @@ async function firstStart(page) {
   return [notice, question];
 }
 
-// Grabs the ball where the game put it and drags it up with the middle button (no
-// hook); the first move without a button lets it go straight up the lane.
-async function throwBall(page, state) {
+// Grabs the ball where the game put it and drags it up, with the middle button (no
+// hook) unless told otherwise; the first move without a button lets it go up the lane.
+async function throwBall(page, state, button = 'middle', whileHeld = null) {
   const x = state.ballX, y = state.ballY;
   await moveTo(page, x, y);
   await pause(40);
-  await page.mouse.down({ button: 'middle' });
+  await page.mouse.down({ button });
   for (let step = 1; step <= 4; ++step) {
     await pause(40);
     await moveTo(page, x, y - 5 * step);
   }
   await pause(40);
-  await page.mouse.up({ button: 'middle' });
+  if (whileHeld) await whileHeld();
+  await page.mouse.up({ button });
   await pause(40);
   await moveTo(page, x, 350);
 }

@@ -171,10 +171,12 @@ const TV = (() => {
     const [x, y] = windowPoint(e);
     if (captured || onBack(x, y)) push([1, e.buttons & 7, shiftBits(e), x - CX, y - CY]);
   });
+  let lastLetGo = 0;
   const letGo = (e) => {
     heldButtons = e.buttons || 0;
     if (heldButtons === 0) {
       captured = false;
+      lastLetGo = performance.now();
       try { screen.releasePointerCapture(e.pointerId); } catch (err) { /* not held */ }
     }
   };
@@ -182,7 +184,10 @@ const TV = (() => {
   screen.addEventListener('pointercancel', letGo);
   // The canvas keeps the focus where it was (the chat box) and shows no menu of its own.
   screen.addEventListener('mousedown', (e) => e.preventDefault());
-  stage.addEventListener('contextmenu', (e) => e.preventDefault());
+  // A right drag that ends beside the picture shows no browser menu either.
+  document.addEventListener('contextmenu', (e) => {
+    if (captured || performance.now() - lastLetGo < 500 || stage.contains(e.target)) e.preventDefault();
+  });
 
   // ---- Keys -----------------------------------------------------------------------------------
   const namedKeys = {
