@@ -116,6 +116,7 @@ const TV = (() => {
     const k = Math.max(1, Math.floor(Math.min(box.width * dpr / W, box.height * dpr / H)));
     scale = k / dpr;
     stage.style.transform = `scale(${scale})`;
+    document.documentElement.style.setProperty('--ui-scale', String(Math.max(1, scale)));
     stage.style.left = `${Math.max(0, Math.floor((box.width - W * scale) / 2))}px`;
     stage.style.top = `${Math.max(0, Math.floor((box.height - H * scale) / 2))}px`;
   }
