@@ -58,10 +58,9 @@ test('a free game in a browser', async (t) => {
     assert.deepStrictEqual(hooks, { middle: 0, left: -4, right: 4 });
     const s = await lib.probe(page);
     assert.deepStrictEqual(s.seatActive.slice(0, 3), [1, 2, 0]);
-    for (const seat of [0, 1]) {
-      const total = s.frames[seat].total[10];
-      assert.ok(total >= 0 && total <= 300 && total === s.seatTotal[seat], `seat ${seat} total ${total}`);
-    }
+    // Each seat ends with a total a game can have (the sheet itself is the game's own,
+    // held to the desktop's by the cross-play test).
+    for (const seat of [0, 1]) assert.ok(s.seatTotal[seat] >= 0 && s.seatTotal[seat] <= 300, `seat ${seat} total ${s.seatTotal[seat]}`);
     // The results screen: its two buttons are drawn at the bottom right.
     await play.pause(500);
     const buttons = await lib.backPixels(page, 333, 392, 230, 28);
