@@ -23,6 +23,11 @@ EM_JS(void, tv_present, (const std::uint32_t* pixels, int stride, int x, int y, 
 EM_JS(void, tv_show_window, (), { TV.showWindow(); });
 EM_JS(void, tv_full_screen, (int on), { TV.fullScreen(!!on); });
 EM_JS(void, tv_close_window, (), { TV.closeWindow(); });
+EM_JS(void, tv_set_window_size, (int size), { TV.setWindowSize(size); });
+EM_JS(int, tv_window_size, (), { return TV.windowSize(); });
+EM_JS(int, tv_largest_window_size, (), { return TV.largestWindowSize(); });
+EM_JS(void, tv_set_smooth_fill, (int on), { TV.setSmoothFill(!!on); });
+EM_JS(int, tv_smooth_fill, (), { return TV.smoothFill() ? 1 : 0; });
 
 EM_JS(void, tv_chat_geometry, (int left, int top, int width, int fontSize),
       { TV.chatGeometry(left, top, width, fontSize); });
@@ -58,7 +63,7 @@ EM_ASYNC_JS(int, tv_picture_size, (const char* path, int* size), {
 EM_JS(void, tv_picture_pixels, (const char* path, std::uint32_t* pixels), {
   TV.picturePixels(UTF8ToString(path), pixels);
 });
-EM_JS(void, tv_open_document, (const char* path), { TV.openDocument(UTF8ToString(path)); });
+EM_JS(int, tv_open_document, (const char* path), { return TV.openDocument(UTF8ToString(path)) ? 1 : 0; });
 EM_JS(char*, tv_today, (), { return TV.allocString(TV.today()); });
 EM_JS(int, tv_seconds_since_midnight, (), { return TV.secondsSinceMidnight(); });
 EM_JS(void, tv_quit, (), { TV.quit(); });
@@ -303,6 +308,11 @@ void WebPlatform::MainWindowPosition(int& left, int& top) {
 
 void WebPlatform::SetFullScreen(bool on) { tv_full_screen(on ? 1 : 0); }
 void WebPlatform::CloseMainWindow() { tv_close_window(); }
+void WebPlatform::SetWindowSize(int size) { tv_set_window_size(size); }
+int WebPlatform::WindowSize() { return tv_window_size(); }
+int WebPlatform::LargestWindowSize() { return tv_largest_window_size(); }
+void WebPlatform::SetSmoothFill(bool on) { tv_set_smooth_fill(on ? 1 : 0); }
+bool WebPlatform::SmoothFill() { return tv_smooth_fill() != 0; }
 
 // ---- Chat box ---------------------------------------------------------------------------------
 
@@ -400,10 +410,10 @@ bool WebPlatform::LoadPicture(const std::string& path, Surface& out) {
   return true;
 }
 
-void WebPlatform::OpenDocument(const std::string& pathOrAddress) {
+bool WebPlatform::OpenDocument(const std::string& pathOrAddress) {
   std::string target = pathOrAddress;
   if (target.size() >= 2 && target.front() == '"' && target.back() == '"') target = target.substr(1, target.size() - 2);
-  tv_open_document(target.c_str());
+  return tv_open_document(target.c_str()) != 0;
 }
 
 std::string WebPlatform::TodayText() { return TakeString(tv_today()); }

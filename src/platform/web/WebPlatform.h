@@ -58,6 +58,13 @@ class WebPlatform : public Platform {
   void BeginWindowDrag() override {}             // the page does not move
   void SetCursorOnCanvas(int, int) override {}   // a page may not move the pointer
   void CloseMainWindow() override;
+  // The picture's size in the page: 1 to 3 times, or 0 for the largest that fits; full
+  // screen's smooth fill. The browser remembers both.
+  void SetWindowSize(int size) override;
+  int WindowSize() override;
+  int LargestWindowSize() override;
+  void SetSmoothFill(bool on) override;
+  bool SmoothFill() override;
 
   void ChatSetGeometry(int left, int top, int width, int fontSize) override;
   void ChatSetVisible(bool visible) override;
@@ -89,7 +96,7 @@ class WebPlatform : public Platform {
   bool ReadFile(const std::string& path, std::string& bytes) override;
   bool WriteFileAtomic(const std::string& path, const std::string& bytes) override;
   bool LoadPicture(const std::string& path, Surface& out) override;
-  void OpenDocument(const std::string& pathOrAddress) override;
+  bool OpenDocument(const std::string& pathOrAddress) override;   // a new tab; false when the browser blocks it
   std::string TodayText() override;
   std::uint64_t SecondsSinceMidnight() override;
 

@@ -108,13 +108,36 @@ const TV = (() => {
   tv.showWindow = () => { notice.hidden = true; tv.windowShownAt = performance.now(); };
   tv.closeWindow = () => { chat.hidden = true; };
 
-  // Whole-number scaling in device pixels, so every game pixel stays a sharp square.
+  // Whole-number scaling in device pixels, so every game pixel stays a sharp square:
+  // the largest that fits (window size 0, the default) or the size the player chose
+  // (1, 2, 3 times, as far as it fits); in full screen, a smooth fill if he asked for
+  // one. The choice is remembered by the browser.
   let scale = 1;
+  let windowSize = 0, smoothFill = false;
+  try {
+    const kept = (localStorage.getItem(STORE + 'window') || '').split(' ');
+    windowSize = Math.max(0, Math.min(3, Number(kept[0]) || 0));
+    smoothFill = kept[1] === '1';
+  } catch (e) { /* no storage */ }
+  const keepWindow = () => {
+    try { localStorage.setItem(STORE + 'window', `${windowSize} ${smoothFill ? 1 : 0}`); } catch (e) { /* full */ }
+  };
+  function largestFit() {
+    const box = frame.getBoundingClientRect();
+    return Math.max(1, Math.floor(Math.min(box.width / W, box.height / H)));
+  }
   function layOut() {
     const dpr = window.devicePixelRatio || 1;
     const box = frame.getBoundingClientRect();
-    const k = Math.max(1, Math.floor(Math.min(box.width * dpr / W, box.height * dpr / H)));
-    scale = k / dpr;
+    const fits = Math.max(1, Math.floor(Math.min(box.width * dpr / W, box.height * dpr / H)));
+    const smooth = smoothFill && !!document.fullscreenElement;
+    if (smooth) {
+      scale = Math.min(box.width / W, box.height / H);
+    } else {
+      const k = windowSize > 0 ? Math.min(fits, Math.max(1, Math.round(windowSize * dpr))) : fits;
+      scale = k / dpr;
+    }
+    screen.style.imageRendering = smooth ? 'auto' : '';
     stage.style.transform = `scale(${scale})`;
     document.documentElement.style.setProperty('--ui-scale', String(Math.max(1, scale)));
     stage.style.left = `${Math.max(0, Math.floor((box.width - W * scale) / 2))}px`;
@@ -123,6 +146,12 @@ const TV = (() => {
   window.addEventListener('resize', layOut);
   document.addEventListener('fullscreenchange', layOut);
   layOut();
+
+  tv.setWindowSize = (size) => { windowSize = Math.max(0, Math.min(3, size)); keepWindow(); layOut(); };
+  tv.windowSize = () => windowSize;
+  tv.largestWindowSize = largestFit;
+  tv.setSmoothFill = (on) => { smoothFill = on; keepWindow(); layOut(); };
+  tv.smoothFill = () => smoothFill;
 
   tv.fullScreen = (on) => {
     if (on && !document.fullscreenElement && frame.requestFullscreen) frame.requestFullscreen().catch(() => {});
@@ -535,9 +564,12 @@ const TV = (() => {
     pictures.delete(url);
   };
 
+  // A new tab; the browser may refuse one that no click asked for.
   tv.openDocument = (target) => {
     const rel = relative(target);
-    window.open(rel !== null ? GAME + rel : target, '_blank', 'noopener');
+    const tab = window.open(rel !== null ? GAME + rel : target, '_blank');
+    if (tab) tab.opener = null;
+    return !!tab;
   };
   tv.today = () => {
     const d = new Date();
