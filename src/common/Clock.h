@@ -19,12 +19,25 @@ class FramePacer {
  public:
   explicit FramePacer(int frameMs) : frameMs_(frameMs), next_(plat::P().NowMs() + frameMs) {}
 
-  void WaitForNextFrame() {
-    const std::int64_t now = plat::P().NowMs();
-    if (next_ > now)
-      plat::P().Sleep(static_cast<int>(next_ - now));
-    else if (now - next_ > frameMs_)
+  // Blocks until the next frame is due. With eventsRun the wait lets events run (and
+  // blocks on them) instead of sleeping, so what arrives meanwhile is handled at once;
+  // the deadline stays the same either way.
+  void WaitForNextFrame(bool eventsRun = false) {
+    std::int64_t now = plat::P().NowMs();
+    if (next_ > now) {
+      if (!eventsRun) {
+        plat::P().Sleep(static_cast<int>(next_ - now));
+      } else {
+        for (; now < next_; now = plat::P().NowMs()) {
+          plat::P().DoEvents();
+          now = plat::P().NowMs();
+          if (now >= next_) break;
+          plat::P().WaitForEvents(static_cast<int>(next_ - now));
+        }
+      }
+    } else if (now - next_ > frameMs_) {
       next_ = now;
+    }
     next_ += frameMs_;
   }
 

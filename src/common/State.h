@@ -213,6 +213,9 @@ struct ThrowState {
   int BallEndX = 0, BallEndY = 0;
   bool PinContact = false;
   int GutterFlag = 0;
+  // The ball is rolling or running out: events run between its pictures so the chat box
+  // takes what the player types, but a press on the window (the popup menu) is ignored.
+  bool Rolling = false;
 };
 
 // Network globals of the client connection and the lobbies.

@@ -152,7 +152,12 @@ BallEnd Throw(int game, int s, int j, int k) {
     default:
       return BallEnd::SeatGone;
   }
-  RollBall();
+  {
+    // Received lines wait until the ball is down: nothing is drawn over its pictures.
+    net::LinesHeld held;
+    RollBall();
+  }
+  net::TakeUpLines();
   return Left(game) ? BallEnd::Left : BallEnd::Played;
 }
 

@@ -161,6 +161,8 @@ void ShowPopupMenu() {
 }
 
 void WindowMouseDown(int button, int /*shift*/, int /*x*/, int /*y*/) {
+  // A press while the ball rolls would stop it in mid-lane behind the menu.
+  if (Ball.Rolling) return;
   if (button == 2)
     ShowPopupMenu();
   else if (button == 1)

@@ -84,6 +84,7 @@ struct QueuedLine {
 std::deque<QueuedLine> gLines;
 std::size_t gQueuedBytes = 0;
 int gDrainDepth = 0;
+int gHeld = 0;                // LinesHeld alive: arrivals only queue
 bool gEnding = false;         // the end of this connection is queued; nothing more is read
 
 // Received speech never holds the game: a seat's line is spoken letter by letter only
@@ -349,7 +350,7 @@ void OnData(std::uint64_t generation, const std::string& bytes) {
   // Whatever sends an endless line, or more than any server has to say, is no server
   // of ours: the lines before it are still handled, then the connection is lost.
   if (framed == net::FrameResult::Overflow || gQueuedBytes > kMaxQueuedBytes) QueueEnd(generation, kServerLeft, false);
-  if (gDrainDepth == 0) DrainLines();
+  if (gDrainDepth == 0 && gHeld == 0) DrainLines();
 }
 
 void OnClose(std::uint64_t generation) {
@@ -359,14 +360,14 @@ void OnClose(std::uint64_t generation) {
   // has been dropped by the server.
   const bool timeUp = gWaitNamedMe && Now() >= gMyDropAt - 1500;
   QueueEnd(generation, timeUp ? kTimeUp : kServerLeft, false);
-  if (gDrainDepth == 0) DrainLines();
+  if (gDrainDepth == 0 && gHeld == 0) DrainLines();
 }
 
 void OnError(std::uint64_t generation) {
   ClientCall call;
   if (generation != gGeneration) return;
   QueueEnd(generation, gEverConnected ? kServerLeft : kCannotConnect, true);
-  if (gDrainDepth == 0) DrainLines();
+  if (gDrainDepth == 0 && gHeld == 0) DrainLines();
 }
 
 // ---- What each line does ------------------------------------------------------------------------
@@ -647,6 +648,9 @@ void SendLineNow(const std::string& text) {
 bool ClientConnected() { return gClient && gClient->IsConnected(); }
 
 bool ClientOpen() { return gClient != nullptr || gEnding; }
+
+LinesHeld::LinesHeld() { ++gHeld; }
+LinesHeld::~LinesHeld() { --gHeld; }
 
 void TakeUpLines() {
   ClientCall call;

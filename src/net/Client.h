@@ -47,6 +47,17 @@ void HandleClientLine(const std::string& line);
 // that needs them (a barrier, a lobby) calls this before it blocks.
 void TakeUpLines();
 
+// While one lives, received lines and the connection's end wait in their queue instead of
+// being taken up as they arrive: nothing is drawn over the rolling ball (its pictures go
+// straight to the window). TakeUpLines afterwards takes them up in order.
+class LinesHeld {
+ public:
+  LinesHeld();
+  ~LinesHeld();
+  LinesHeld(const LinesHeld&) = delete;
+  LinesHeld& operator=(const LinesHeld&) = delete;
+};
+
 // After the "投球情報" barrier: whether the remote player in seat threw this ball, that
 // is, whether his BALL came after the "準備待ち" OK and he was still in the game when
 // the "投球情報" OK came. Every copy gets the same lines in the same order, so every

@@ -222,6 +222,6 @@ void PinAction(int ballEndX, double hookStep, int gutter) {
   FramePacer pace(kRollFrameMs);
   for (const RollFrame& f : frames) {
     DrawBall(f.x, f.y, f.size, f.size, Cells.BallCell);
-    pace.WaitForNextFrame();
+    pace.WaitForNextFrame(Ball.Rolling);
   }
 }

@@ -133,17 +133,21 @@ void RollBall() {
   PlayEffect(kSfxRoll);
   RefreshBack();
   SetBackPersistent(false);  // the rolling ball goes straight to the window
+  // Between the pictures events run, so a chat line typed while the ball rolls goes into
+  // the box as it is typed; the pictures keep their pace and the roll is decided already.
+  Ball.Rolling = true;
   FramePacer pace(kRollFrameMs);
   for (size_t i = 0; i < r.frames.size(); ++i) {
     if (r.gutter && static_cast<int>(i) == r.gutterFrame) PlayEffect(kSfxPinTap);
     const RollFrame& f = r.frames[i];
     DrawBall(f.x, f.y, f.size, f.size, Cells.BallCell);
-    pace.WaitForNextFrame();
+    pace.WaitForNextFrame(true);
   }
   if (r.gutter && r.gutterFrame == static_cast<int>(r.frames.size())) PlayEffect(kSfxPinTap);
 
   StoreRollEnd(r);
   PinAction(r.endX, r.hookStep, r.gutter);
+  Ball.Rolling = false;
   ClearReleaseValues();
 }
 

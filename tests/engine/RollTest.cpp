@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "EngineFixture.h"
+#include "flow/PopupMenu.h"
 #include "screens/Canvas.h"
 #include "screens/LanePicture.h"
 #include "screens/Sheets.h"
@@ -250,6 +251,59 @@ TEST_F(RollBallTest, SoundsAndEndValues) {
     EXPECT_EQ(Ball.BallHook, 0);
     EXPECT_TRUE(BackPersistent());
   }
+}
+
+// What the player types while the ball rolls goes into the chat box as it is typed (it
+// used to wait for the ball to stop, and could be lost); a press on the window meanwhile
+// is ignored, since the popup menu would stop the ball in mid-lane. The pictures keep
+// their pace.
+TEST_F(RollBallTest, TypingIsTakenWhileTheBallRolls) {
+  using Input = plat::HeadlessPlatform::Input;
+  std::vector<std::int64_t> typedAt;
+  plat::InputHandlers handlers;
+  handlers.chatKeyDown = [&](int&, int) { typedAt.push_back(HP().NowMs()); };
+  handlers.windowMouseDown = WindowMouseDown;
+  HP().SetInputHandlers(handlers);
+  HP().ChatSetVisible(true);
+  HP().ChatSetEnabled(true);
+  RackAll();
+  Ball.BallX = 430;
+  Ball.BallY = 400;
+  Ball.AimX = 430;
+  Ball.BallHook = 0;
+  const std::int64_t start = HP().NowMs();
+  // The roll's pictures start 500 ms after the release; these come while it rolls.
+  for (int i = 0; i < 3; ++i) {
+    Input key;
+    key.kind = Input::Kind::ChatKey;
+    key.key = 'A' + i;
+    key.typed = std::string(1, static_cast<char>('a' + i));
+    key.atMs = start + 700 + 40 * i;
+    HP().QueueInput(key);
+  }
+  Input press;
+  press.kind = Input::Kind::WindowDown;
+  press.button = 2;
+  press.atMs = start + 800;
+  HP().QueueInput(press);
+  HP().KeepPresentTimes(true);
+  const auto before = HP().PresentTimes().size();
+  RollBall();
+  const std::int64_t end = HP().NowMs();
+  HP().SetInputHandlers({});
+
+  ASSERT_EQ(typedAt.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(typedAt[i], start + 700 + 40 * i);
+    EXPECT_LT(typedAt[i], start + 700 + 40 * i + kRollFrameMs) << "key " << i << " waited";
+  }
+  EXPECT_LT(typedAt.back(), end);
+  EXPECT_EQ(HP().ChatText(), "abc");
+  EXPECT_TRUE(HP().Menus().empty());
+  EXPECT_FALSE(Ball.Rolling);
+  const std::vector<std::int64_t> t(HP().PresentTimes().begin() + static_cast<long>(before),
+                                    HP().PresentTimes().end());
+  for (std::size_t i = 2; i + 1 < t.size() && i < 20; ++i) EXPECT_EQ(t[i] - t[i - 1], kRollFrameMs) << i;
 }
 
 // Each picture of the roll and the run-out stays up for its frame time counted from the
