@@ -12,6 +12,21 @@
 namespace {
 
 constexpr int kKeyEnter = 13;
+// Keys that shorten the text or move through it: they still work in a text that is too
+// long, so the player can bring it back within the limit.
+bool ShortensOrMoves(int keyCode) {
+  switch (keyCode) {
+    case 8:    // Backspace
+    case 46:   // Delete
+    case 35:   // End
+    case 36:   // Home
+    case 37:   // Left
+    case 39:   // Right
+      return true;
+    default:
+      return false;
+  }
+}
 constexpr int kLineLimit = 15;
 constexpr int kNameLimit = 8;
 // A server's address with its port and a room code ("relay.example:7000/K7QZ") is
@@ -77,7 +92,7 @@ void ChatKeyDown(int& keyCode, int shift) {
   const std::string typed = p.ChatText();
   const bool address = Net.ChatTag == kChatTagClient;
   if (Utf8Length(typed) > (address ? kAddressLimit : kLineLimit)) {
-    keyCode = 0;
+    if (!ShortensOrMoves(keyCode)) keyCode = 0;
     return;
   }
   if (keyCode != kKeyEnter) return;

@@ -96,6 +96,9 @@ TEST_F(ChatTest, LongTextSwallowsEveryKeyAndOtherScreensOnlyListTheLine) {
   EXPECT_EQ(Press("1234567890123456"), 0);
   EXPECT_EQ(Press("1234567890123456", 65), 0);
   EXPECT_EQ(HP().ChatText(), "1234567890123456");
+  // Backspace, Delete and the keys that move through the text still work, so a text
+  // that is too long can be shortened (it used to lock the box for good).
+  for (int key : {8, 46, 35, 36, 37, 39}) EXPECT_EQ(Press("1234567890123456", key), key) << key;
   EXPECT_EQ(Press("abc", 65), 65);   // not Enter: the box keeps typing
   EXPECT_EQ(HP().ChatText(), "abc");
 
