@@ -82,6 +82,34 @@ bool InPlayOrLobby(Screen state) {
          state == Screen::ClientAddress || state == Screen::ClientWaiting;
 }
 
+// Where a seat's speech is written: the glyph size that fits the line, its y, and the
+// speaker's colour.
+struct SpeechPlace {
+  int glyph = 15, y = 0, colour = 25;
+};
+
+// Empties seat's speech line (letting events run when asked) and, away from the play
+// and lobby screens, writes the text plainly. True when the text is still to be written
+// in the speaker's colour at place.
+bool BeginSpeech(const std::string& text, int seat, bool letEventsRun, SpeechPlace& place) {
+  if (!IsSeat(seat)) return false;
+  const int dy = kSeatStep * seat;
+  Blt(Back(), 4, 96 + dy, 288, 22, Pics.Pic_Etc, 1, 391, Rop::SrcCopy);
+  PresentRect(4, 96 + dy, 288);
+  SetPresentWidth(30);
+  if (letEventsRun) LetEventsRun();
+  if (text.empty()) return false;
+  place.glyph = SpeechGlyph(text);
+  place.y = 101 + dy + (15 - place.glyph) / 2;
+  if (!InPlayOrLobby(Flow.ScreenState)) {
+    DrawGlyphText(text, 145, place.y + 1, 1, "M", SpeechSize(place.glyph));
+    DrawGlyphText(text, 144, place.y, 6, "M", SpeechSize(place.glyph));
+    return false;
+  }
+  place.colour = Roster.RosterSpeechColour[Seats.SeatCharacter[seat]] == 1 ? 32 : 25;
+  return true;
+}
+
 }  // namespace
 
 void ClearSeatPanels() {
@@ -162,43 +190,16 @@ void RestoreStatus() { ShowStatus(gStatusText, gStatusColour); }
 const std::string& StatusLineText() { return gNoticeText.empty() ? gStatusText : gNoticeText; }
 
 void ShowSpeechAtOnce(const std::string& text, int seat) {
-  if (!IsSeat(seat)) return;
-  const int dy = kSeatStep * seat;
-  Blt(Back(), 4, 96 + dy, 288, 22, Pics.Pic_Etc, 1, 391, Rop::SrcCopy);
-  PresentRect(4, 96 + dy, 288);
-  SetPresentWidth(30);
-  if (text.empty()) return;
-  const int w = SpeechGlyph(text);
-  const int y = 101 + dy + (15 - w) / 2;
-  if (!InPlayOrLobby(Flow.ScreenState)) {
-    DrawGlyphText(text, 145, y + 1, 1, "M", SpeechSize(w));
-    DrawGlyphText(text, 144, y, 6, "M", SpeechSize(w));
-    return;
-  }
-  const int speaker = Seats.SeatCharacter[seat];
-  const int colour = Roster.RosterSpeechColour[speaker] == 1 ? 32 : 25;
-  DrawGlyphText(text, 144, y, colour, "M", SpeechSize(w));
+  SpeechPlace place;
+  if (!BeginSpeech(text, seat, false, place)) return;
+  DrawGlyphText(text, 144, place.y, place.colour, "M", SpeechSize(place.glyph));
 }
 
 void ShowSpeech(const std::string& text, int seat) {
-  if (!IsSeat(seat)) return;
-  const int dy = kSeatStep * seat;
-  Blt(Back(), 4, 96 + dy, 288, 22, Pics.Pic_Etc, 1, 391, Rop::SrcCopy);
-  PresentRect(4, 96 + dy, 288);
-  SetPresentWidth(30);
-  LetEventsRun();
-  if (text.empty()) return;
-  const int w = SpeechGlyph(text);
-  const int y = 101 + dy + (15 - w) / 2;
-
-  if (!InPlayOrLobby(Flow.ScreenState)) {
-    DrawGlyphText(text, 145, y + 1, 1, "M", SpeechSize(w));
-    DrawGlyphText(text, 144, y, 6, "M", SpeechSize(w));
-    return;
-  }
-
+  SpeechPlace place;
+  if (!BeginSpeech(text, seat, true, place)) return;
+  const int w = place.glyph, y = place.y, colour = place.colour;
   const int speaker = Seats.SeatCharacter[seat];
-  const int colour = Roster.RosterSpeechColour[speaker] == 1 ? 32 : 25;
 
   // A line the character has recorded is spoken by the character's own voice. A text
   // marked with "α" may quote anybody's recorded line; the last one found is spoken.
