@@ -19,28 +19,14 @@ for tool in Xvfb xdotool import convert xdpyinfo python3; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/tarvelo-shots-XXXXXX)
-xpid= gpid=
-cleanup() {
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=../tests/smoke/xvfb_session.sh
 source "$smoke/xvfb_session.sh"
-
 # A portable copy with fresh records: the program, and links to what it reads.
-mkdir -p "$work/game" "$work/home" "$out"
-cp "$program" "$work/game/tarvelo"
-for d in sheets Tav_Wave tav_midi tav_HELP; do
-  [ -e "$game/$d" ] && ln -s "$(cd "$game/$d" && pwd)" "$work/game/$d"
-done
+open_session shots
+portable_copy "$program" "$game"
+mkdir -p "$out"
 start_display || fail "Xvfb did not start"
-export DISPLAY=$display HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-unset XAUTHORITY WAYLAND_DISPLAY
+game_environment
 "$work/game/tarvelo" >"$work/program.log" 2>&1 &
 gpid=$!
 

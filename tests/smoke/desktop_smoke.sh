@@ -19,29 +19,12 @@ done
 [ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
 [ -d "$game/sheets" ] || { echo "FAIL: no sheets in $game"; exit 1; }
 
-work=$(mktemp -d /tmp/tarvelo-smoke-XXXXXX)
-keep=0
-xpid= gpid=
-cleanup() {
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "$keep" = 0 ]; then rm -rf "$work"; else echo "screens and logs kept in $work"; fi
-}
-trap cleanup EXIT
 # shellcheck source=xvfb_session.sh
 source "$here/xvfb_session.sh"
-
-# The program finds its files beside its real path: copy it, link the rest.
-mkdir -p "$work/game" "$work/home"
-cp "$program" "$work/game/tarvelo"
-for d in sheets Tav_Wave tav_midi tav_HELP; do
-  [ -e "$game/$d" ] && ln -s "$(cd "$game/$d" && pwd)" "$work/game/$d"
-done
+open_session smoke
+portable_copy "$program" "$game"
 start_display || skip "Xvfb did not start"
-export DISPLAY=$display HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-unset XAUTHORITY WAYLAND_DISPLAY
+game_environment
 "$work/game/tarvelo" >"$work/program.log" 2>&1 &
 gpid=$!
 alive() { kill -0 "$gpid" 2>/dev/null; }

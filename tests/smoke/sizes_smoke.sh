@@ -22,29 +22,13 @@ for tool in Xvfb xdotool import python3 xdpyinfo; do
 done
 [ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
 
-work=$(mktemp -d /tmp/tarvelo-sizes-XXXXXX)
-keep=0
-xpid= gpid=
-cleanup() {
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "$keep" = 0 ]; then rm -rf "$work"; else echo "screens and logs kept in $work"; fi
-}
-trap cleanup EXIT
 # shellcheck source=xvfb_session.sh
 source "$here/xvfb_session.sh"
-
-mkdir -p "$work/game" "$work/home"
-cp "$program" "$work/game/tarvelo"
-for d in sheets Tav_Wave tav_midi tav_HELP; do
-  [ -e "$game/$d" ] && ln -s "$(cd "$game/$d" && pwd)" "$work/game/$d"
-done
+open_session sizes
+portable_copy "$program" "$game"
 screen=2560x1600x24
 start_display || skip "Xvfb did not start"
-export DISPLAY=$display HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-unset XAUTHORITY WAYLAND_DISPLAY
+game_environment
 # The tunes stay off: this test is about the picture and the mouse.
 first_run=1
 

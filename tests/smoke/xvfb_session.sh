@@ -1,6 +1,42 @@
 # Shared by the desktop scripts (sourced): a private Xvfb display and the few things
 # a person does on it. Needs $work (a scratch folder) and defines $display, $xpid.
 
+# A scratch folder $work for a script that plays a copy of the game ($1 names it), which
+# goes when the script ends, taking the game ($gpid) and Xvfb ($xpid) with it. With
+# keep=1 the folder stays and the script says where.
+open_session() {
+  work=$(mktemp -d "/tmp/tarvelo-$1-XXXXXX")
+  keep=0
+  xpid= gpid=
+  trap close_session EXIT
+}
+close_session() {
+  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "$keep" = 0 ]; then rm -rf "$work"; else echo "screens and logs kept in $work"; fi
+}
+
+# A portable copy in $work/game of the program $1 and the runnable folder $2: the
+# program is copied (it finds its files beside its own real path), the rest linked;
+# a private home in $work/home.
+portable_copy() {
+  mkdir -p "$work/game" "$work/home"
+  cp "$1" "$work/game/tarvelo"
+  local d
+  for d in sheets Tav_Wave tav_midi tav_HELP; do
+    [ -e "$2/$d" ] && ln -s "$(cd "$2/$d" && pwd)" "$work/game/$d"
+  done
+}
+
+# The game's surroundings on the display: its own home and data folder, the X back end,
+# no sound card.
+game_environment() {
+  export DISPLAY=$display HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home"
+  export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+  unset XAUTHORITY WAYLAND_DISPLAY
+}
+
 # A display of our own: Xvfb picks a free number itself and tells it (-displayfd),
 # and keeps running as clients come and go (-noreset: a server reset between two
 # clients refuses connections for a moment);
