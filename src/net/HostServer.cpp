@@ -1,8 +1,16 @@
 #include "net/HostServer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace net {
+
+namespace {
+
+// How long a refused connection is kept after its REFUSE line at most.
+constexpr std::int64_t kRefusedLingerMs = 1000;
+
+}  // namespace
 
 // Counts the server's handlers on the stack. Connections that closed are kept until
 // the outermost handler has returned, so no handler ever runs on a socket that is gone.
@@ -13,6 +21,7 @@ class HostServer::Guard {
     if (--s_.depth_ == 0) {
       s_.retired_.clear();
       s_.FlushRowChanges();
+      s_.ArmTimer();
     }
   }
   Guard(const Guard&) = delete;
@@ -22,11 +31,34 @@ class HostServer::Guard {
   HostServer& s_;
 };
 
-HostServer::HostServer(Rules rules, plat::ServerWindow* window) : rules_(std::move(rules)), window_(window) {
-  UpdateCaption(0);
+HostServer::HostServer(Rules rules, plat::ServerWindow* window, Room::Timing timing)
+    : rules_(std::move(rules)), window_(window), room_(RoomHooks(), std::string(), timing) {
+  if (window_) window_->SetCaption("Server - 0 Clients");
+}
+
+// The room reaches the connections and the window through these; they only run once
+// the server is built.
+Room::Hooks HostServer::RoomHooks() {
+  Room::Hooks hooks;
+  hooks.send = [this](int slot, const std::string& bytes) { SendRaw(slot, bytes); };
+  hooks.close = [this](int slot) { CloseLink(slot); };
+  if (rules_.resubmit) hooks.resubmit = [this](const std::string& line) { rules_.resubmit(line); };
+  hooks.slotFreed = [this](int slot) {
+    if (rules_.slotFreed) rules_.slotFreed(slot);
+  };
+  hooks.cellChanged = [this](int row, int column, const std::string& text) {
+    dirty_[row] = true;
+    if (window_ && !shut_) window_->SetCell(row, column, text);
+  };
+  hooks.countChanged = [this](int count) {
+    if (window_ && !shut_) window_->SetCaption("Server - " + std::to_string(count) + " Clients");
+  };
+  return hooks;
 }
 
 HostServer::~HostServer() { Shut(); }
+
+std::int64_t HostServer::Now() { return plat::P().NowMs(); }
 
 bool HostServer::Listen(int port) {
   listener_ = plat::P().NewListener();
@@ -37,7 +69,10 @@ bool HostServer::Listen(int port) {
 void HostServer::Shut() {
   if (shut_) return;
   shut_ = true;
+  room_.Abandon();
   queue_.clear();
+  if (timerId_ != 0) plat::P().StopTimer(timerId_);
+  timerId_ = 0;
   if (listener_) {
     listener_->Close();
     listener_->onConnectionRequest = nullptr;
@@ -45,34 +80,21 @@ void HostServer::Shut() {
   for (auto& link : links_) {
     if (!link) continue;
     link->conn->Close();
-    retired_.push_back(std::move(link));
+    retired_.push_back(std::move(link->conn));
+    link.reset();
   }
+  for (auto& r : refused_) r.conn->Close();
+  refused_.clear();
   if (depth_ == 0) retired_.clear();
 }
 
 int HostServer::Port() const { return listener_ ? listener_->LocalPort() : 0; }
-
-const std::string& HostServer::Cell(int row, int column) const {
-  static const std::string kNone;
-  if (row < 1 || row > kTableRows || column < 0 || column >= kTableColumns) return kNone;
-  return cells_[row][column];
-}
-
-bool HostServer::Occupied(int row) const { return !Cell(row, L_NO).empty(); }
-
-int HostServer::OccupiedCount() const {
-  int n = 0;
-  for (int k = 1; k <= kTableRows; ++k) n += Occupied(k) ? 1 : 0;
-  return n;
-}
 
 int HostServer::FirstFreeSlot() const {
   int k = 1;
   while (k <= kTableRows && links_[k]) ++k;
   return k;
 }
-
-std::string HostServer::Caption() const { return "Server - " + std::to_string(OccupiedCount()) + " Clients"; }
 
 // ---- Events -----------------------------------------------------------------------------------
 
@@ -84,9 +106,13 @@ void HostServer::OnRequest() {
   }
   int b = FirstFreeSlot();
   bool mayJoin = rules_.acceptNow ? rules_.acceptNow() : true;
-  if (!mayJoin || b > kPlayerSlots) {
-    // Closed at once: the one who tried learns that he cannot join instead of waiting.
-    listener_->Refuse();
+  if (b > kPlayerSlots) {
+    Refuse(kRefuseFull);
+    return;
+  }
+  if (!mayJoin) {
+    // Players join only on the host's waiting screens: a game is being played.
+    Refuse(kRefuseStarted);
     return;
   }
   std::unique_ptr<plat::TcpConnection> conn = listener_->Accept();
@@ -104,29 +130,35 @@ void HostServer::OnRequest() {
   // Lines that the newcomer sends while it is being welcomed wait until it is.
   bool wasDraining = draining_;
   draining_ = true;
-  SetCell(b, L_NO, std::to_string(b));
-  SetCell(b, L_NAME, "");
-  SetCell(b, L_IP, c.RemoteIp());
-  SetCell(b, L_PORT, std::to_string(c.RemotePort()));
-  SetCell(b, L_MSG, "");
-  SetCell(b, L_DATA, "NEW");
-  SetCell(b, L_TMP, "(NO)");
-  comPhase_[b] = false;
-  SendTo(b, NewLine(b));
-  int count = 0;
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (!Occupied(k)) continue;
-    SendTo(b, MembOf(k));
-    ++count;
-  }
-  UpdateCaption(count);
+  room_.Join(b, c.RemoteIp(), c.RemotePort(), Now());
   draining_ = wasDraining;
   if (!draining_) Drain();
 }
 
+// The one who tried hears why, then the connection is closed.
+void HostServer::Refuse(const char* reason) {
+  std::unique_ptr<plat::TcpConnection> conn = listener_->Accept();
+  if (!conn) return;
+  conn->Send(EncodeText(RefuseLine(reason)) + kCrLf);
+  Refused r;
+  r.closeAt = Now() + kRefusedLingerMs;
+  plat::TcpConnection* raw = conn.get();
+  // What it sends is read and forgotten; when it closes, so do we.
+  auto forget = [this, raw] {
+    for (auto& x : refused_)
+      if (x.conn.get() == raw) x.closeAt = 0;
+    ArmTimer();
+  };
+  conn->onData = [](const std::string&) {};
+  conn->onClose = forget;
+  conn->onError = [forget](const std::string&) { forget(); };
+  r.conn = std::move(conn);
+  refused_.push_back(std::move(r));
+}
+
 void HostServer::OnData(int slot, std::uint64_t id, const std::string& bytes) {
   Guard guard(*this);
-  if (shut_ || !LinkAlive(slot, id)) return;
+  if (shut_ || !LinkAlive(slot, id) || links_[slot]->stuck) return;
   std::vector<std::string> lines;
   FrameResult framed = links_[slot]->framer.Append(bytes, lines);
   for (auto& raw : lines) queue_.push_back(Pending{slot, id, false, std::move(raw)});
@@ -153,9 +185,9 @@ void HostServer::Drain() {
     queue_.pop_front();
     if (!LinkAlive(p.slot, p.linkId)) continue;   // lines of a connection that has gone
     if (p.departure) {
-      Depart(p.slot);
-    } else {
-      HandleLine(p.slot, p.raw);
+      room_.Leave(p.slot, Now());
+    } else if (!links_[p.slot]->stuck) {
+      room_.Line(p.slot, p.raw, Now());
     }
   }
   draining_ = false;
@@ -165,183 +197,93 @@ bool HostServer::LinkAlive(int slot, std::uint64_t id) const {
   return slot >= 1 && slot <= kTableRows && links_[slot] && links_[slot]->id == id;
 }
 
-// ---- Lines --------------------------------------------------------------------------------------
+// ---- Deadlines --------------------------------------------------------------------------------
 
-void HostServer::HandleLine(int slot, const std::string& raw) {
-  const std::vector<std::string> t = SplitTokens(DecodeLine(raw));
-  if (t.empty()) return;
-  // Token n (1-based), or null when the line does not have it: a step that needs a
-  // missing token is skipped and the following steps still run.
-  auto tok = [&t](std::size_t n) -> const std::string* { return n <= t.size() ? &t[n - 1] : nullptr; };
-  const std::string& key = t[0];
-
-  if (key == "USER") {
-    if (tok(2)) SetCell(slot, L_NAME, *tok(2));
-    if (tok(3)) {
-      SetCell(slot, L_TMP, *tok(3));
-      comPhase_[slot] = false;
-    }
-    SendUsersList(slot);
-  } else if (key == "HELP") {
-    if (tok(2)) {
-      int n = ValueOf(*tok(2));
-      if (n >= 0 && n <= kTableRows) SendUsersList(n);   // a row that does not exist is skipped
-    }
-  } else if (key == "BALL") {
-    if (tok(2)) BALLS(*tok(2));
-  } else if (key == "COM") {
-    Barrier(slot, tok(2));
-  } else if (key == "COMC") {
-    for (int r = 1; r <= kPlayerSlots; ++r) {
-      SetCell(r, L_TMP, "");
-      comPhase_[r] = false;
-    }
-  } else if (key == "SAY") {
-    if (tok(2) && tok(3) && tok(4)) Says(slot, *tok(2), *tok(3), *tok(4));
-    if (tok(3) && Occupied(slot)) SetCell(slot, L_MSG, *tok(3));
-  } else {
-    Relay(slot, raw);
-  }
-}
-
-void HostServer::Barrier(int slot, const std::string* phase) {
-  if (phase) {
-    SetCell(slot, L_TMP, *phase);
-    comPhase_[slot] = true;
-  }
-  int j = 0, m = 0;
-  for (int r = 1; r <= kPlayerSlots; ++r) {
-    if (!Occupied(r)) continue;
-    ++j;
-    if (phase && Cell(r, L_TMP) == *phase) ++m;
-  }
-  // Without a phase the comparison has nothing to test and counts as passed.
-  if (phase && m != j) return;
-  if (phase) G_Next(*phase);
-  for (int r = 1; r <= kPlayerSlots; ++r) {
-    SetCell(r, L_TMP, "OK");
-    comPhase_[r] = false;
-  }
-}
-
-void HostServer::Depart(int slot) {
-  std::unique_ptr<Link> link = std::move(links_[slot]);
-  if (!link) return;
-  link->conn->Close();
-  retired_.push_back(std::move(link));
-  for (int c = 0; c < kTableColumns; ++c) SetCell(slot, c, "");
-  comPhase_[slot] = false;
-  if (rules_.slotFreed) rules_.slotFreed(slot);
-  int count = 0;
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (!Occupied(k)) continue;
-    SendTo(k, DeltLine(slot));
-    ++count;
-  }
+void HostServer::OnTimer() {
+  Guard guard(*this);
   if (shut_) return;
-  // A barrier that only the departed player held open is looked at again.
-  if (rules_.resubmit) {
-    rules_.resubmit(ComLine(Cell(1, L_TMP)));
-  } else {
-    ReviewBarrier();
+  const std::int64_t now = Now();
+  // Refused connections that have had their time.
+  for (auto it = refused_.begin(); it != refused_.end();) {
+    if (now >= it->closeAt) {
+      it->conn->Close();
+      retired_.push_back(std::move(it->conn));
+      it = refused_.erase(it);
+    } else {
+      ++it;
+    }
   }
+  // The room's deadlines run as one more event in the queue's order.
+  bool wasDraining = draining_;
+  draining_ = true;
+  room_.Tick(now);
+  draining_ = wasDraining;
+  if (!draining_) Drain();
+}
+
+// The platform's timer is armed only while something is due, for the earliest moment.
+void HostServer::ArmTimer() {
   if (shut_) return;
-  UpdateCaption(count);
-  SendUsersList(0);
+  std::int64_t next = room_.NextDeadline();
+  for (const auto& r : refused_) next = std::min(next, r.closeAt);
+  if (next == timerAt_ && timerId_ != 0) return;
+  if (timerId_ != 0) plat::P().StopTimer(timerId_);
+  timerId_ = 0;
+  timerAt_ = next;
+  if (next == kNever) return;
+  const std::int64_t wait = std::max<std::int64_t>(1, next - Now());
+  timerId_ = plat::P().StartTimer(static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)), [this] {
+    if (timerId_ != 0) plat::P().StopTimer(timerId_);
+    timerId_ = 0;
+    timerAt_ = kNever;
+    OnTimer();
+  });
 }
 
-// The relay daemon has no player of its own to resubmit slot 1's phase after a
-// departure; it completes a barrier that all remaining players have reached itself.
-void HostServer::ReviewBarrier() {
-  int first = 0;
-  for (int r = 1; r <= kPlayerSlots && first == 0; ++r) {
-    if (Occupied(r)) first = r;
-  }
-  if (first == 0 || !comPhase_[first]) return;
-  std::string phase = Cell(first, L_TMP);
-  for (int r = 1; r <= kPlayerSlots; ++r) {
-    if (Occupied(r) && Cell(r, L_TMP) != phase) return;
-  }
-  G_Next(phase);
-  for (int r = 1; r <= kPlayerSlots; ++r) {
-    SetCell(r, L_TMP, "OK");
-    comPhase_[r] = false;
-  }
-}
-
-void HostServer::Relay(int slot, const std::string& raw) {
-  // Passed on byte for byte: the server need not understand a line to relay it.
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (k == slot || !links_[k] || !links_[k]->conn->IsConnected()) continue;
-    SendRaw(k, raw + kCrLf);
-  }
-}
-
-// ---- Broadcasts ---------------------------------------------------------------------------------
+// ---- Broadcasts -------------------------------------------------------------------------------
 
 void HostServer::SendUsersList(int index) {
-  std::string last;
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (!Occupied(k)) continue;
-    last = MembOf(k);
-    SendTo(k, last);
-  }
-  if (last.empty() || shut_) return;
-  if (index != 0) {
-    SendTo(index, last);
-    return;
-  }
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (links_[k] && links_[k]->conn->IsConnected()) SendTo(k, last);
-  }
+  Guard guard(*this);
+  room_.SendUsersList(index);
+  if (!draining_) Drain();
 }
-
 void HostServer::G_Next(const std::string& phase) {
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (Occupied(k)) SendTo(k, OkLine(phase));
-  }
+  Guard guard(*this);
+  room_.G_Next(phase);
+  if (!draining_) Drain();
 }
-
 void HostServer::Says(int slot, const std::string& name, const std::string& text, const std::string& character) {
-  std::string line = SaysLine(slot, name, text, character);
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (Occupied(k)) SendTo(k, line);
-  }
+  Guard guard(*this);
+  room_.Says(slot, name, text, character);
+  if (!draining_) Drain();
 }
-
 void HostServer::BALLS(const std::string& payload) {
-  std::string line = BallLine(payload);
-  for (int k = 1; k <= kTableRows && !shut_; ++k) {
-    if (Occupied(k)) SendTo(k, line);
-  }
+  Guard guard(*this);
+  room_.BALLS(payload);
+  if (!draining_) Drain();
 }
-
-void HostServer::SendTo(int slot, const std::string& text) { SendRaw(slot, EncodeText(text) + kCrLf); }
 
 // A send never lets events run: the socket keeps what it cannot write at once, so
 // nothing is gained by pumping, and a handler that ran the host's events could find a
 // whole game started inside it (the host's NEXT) while its broadcast is half done.
+// A player who does not read is closed once too much waits for him: his departure
+// is handled after the event in hand, as if his connection had ended.
 void HostServer::SendRaw(int slot, const std::string& bytes) {
   if (shut_ || slot < 1 || slot > kTableRows || !links_[slot]) return;
-  if (links_[slot]->conn->IsConnected()) links_[slot]->conn->Send(bytes);
+  Link& link = *links_[slot];
+  if (link.stuck || !link.conn->IsConnected()) return;
+  link.conn->Send(bytes);
+  if (link.conn->QueuedBytes() > kMaxQueuedBytes) {
+    link.stuck = true;
+    queue_.push_back(Pending{slot, link.id, true, {}});
+  }
 }
 
-// ---- The table ------------------------------------------------------------------------------------
-
-void HostServer::SetCell(int row, int column, const std::string& text) {
-  if (row < 1 || row > kTableRows || column < 0 || column >= kTableColumns) return;
-  if (cells_[row][column] == text) return;
-  cells_[row][column] = text;
-  dirty_[row] = true;
-  if (window_ && !shut_) window_->SetCell(row, column, text);
-}
-
-std::string HostServer::MembOf(int row) const {
-  return MembLine(Cell(row, L_NO), Cell(row, L_NAME), Cell(row, L_MSG), Cell(row, L_TMP));
-}
-
-void HostServer::UpdateCaption(int count) {
-  if (window_ && !shut_) window_->SetCaption("Server - " + std::to_string(count) + " Clients");
+void HostServer::CloseLink(int slot) {
+  if (slot < 1 || slot > kTableRows || !links_[slot]) return;
+  std::unique_ptr<Link> link = std::move(links_[slot]);
+  link->conn->Close();
+  retired_.push_back(std::move(link->conn));
 }
 
 void HostServer::FlushRowChanges() {

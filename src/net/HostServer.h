@@ -1,17 +1,19 @@
-// The relay every player of a network match connects to.
+// The server every player of a match connects to, run over the game's own sockets.
 //
-// One server keeps a table of the connected players (slots 1 to 3, rows 1 to 9 of
-// the table, the columns NO, NAME, PORT, MSG, IP, COMMAND, DATA and TMP), answers
-// USER, HELP, BALL, COM, COMC and SAY itself and passes every other line on to the
-// other players unchanged. The host's server window and the window-less relay
-// daemon run this same code; they differ only in the window that mirrors the table
-// and in when a player may join (the rules given at construction).
+// It holds one room (the slot table, the barrier and the relaying, net::Room) and gives
+// it the connections: the host's server window runs it, and the tests and benchmarks
+// run it without a window. The relay daemon runs the same room in its own event loop.
 //
 // Every event (a request, a line, a departure) is handled to its end before the next
 // one is looked at, in the order they arrived: no handler lets other events run in
 // the middle. So a BALL broadcast has reached every player before the thrower's next
 // barrier line is looked at, and a departure never changes the table in the middle of
 // a broadcast.
+//
+// What a connection may cost is bounded: a line longer than kMaxLineBytes closes it,
+// and so does more than kMaxQueuedBytes waiting to be sent to it (a player who does not
+// read); the others play on. A refused connection hears why ("REFUSE" FULL or STARTED)
+// before it is closed.
 #pragma once
 
 #include <array>
@@ -23,15 +25,10 @@
 #include <vector>
 
 #include "net/Protocol.h"
+#include "net/Room.h"
 #include "platform/Platform.h"
 
 namespace net {
-
-// The columns of the slot table, in the order the window shows them.
-enum ServerColumn { L_NO = 0, L_NAME, L_PORT, L_MSG, L_IP, L_COMMAND, L_DATA, L_TMP };
-inline constexpr int kTableRows = 9;
-inline constexpr int kTableColumns = 8;
-inline constexpr int kPlayerSlots = 3;   // only slots 1..3 are ever given out
 
 class HostServer {
  public:
@@ -50,7 +47,7 @@ class HostServer {
   };
 
   // window may be null; when given, the table and the caption are mirrored into it.
-  HostServer(Rules rules, plat::ServerWindow* window);
+  HostServer(Rules rules, plat::ServerWindow* window, Room::Timing timing = {});
   ~HostServer();
   HostServer(const HostServer&) = delete;
   HostServer& operator=(const HostServer&) = delete;
@@ -66,12 +63,13 @@ class HostServer {
   bool Busy() const { return depth_ > 0; }
 
   int Port() const;
-  const std::string& Cell(int row, int column) const;
-  bool Occupied(int row) const;
-  int OccupiedCount() const;
+  const std::string& Cell(int row, int column) const { return room_.Cell(row, column); }
+  bool Occupied(int row) const { return room_.Occupied(row); }
+  int OccupiedCount() const { return room_.OccupiedCount(); }
   // The lowest slot without a connection (1 when none is taken; 4 or more when full).
   int FirstFreeSlot() const;
-  std::string Caption() const;
+  std::string Caption() const { return room_.Caption(); }
+  const Room& TheRoom() const { return room_; }
 
   // The broadcasts. A send that fails for one slot does not stop the others.
   void SendUsersList(int index);
@@ -84,6 +82,14 @@ class HostServer {
     std::uint64_t id = 0;
     std::unique_ptr<plat::TcpConnection> conn;
     LineFramer framer;
+    bool stuck = false;   // more waits for it than it may hold: its departure is queued
+  };
+  // A refused connection: told why, then closed once it has gone quiet or after a while
+  // (closing at once with its first line unread would reset the connection and could
+  // lose the REFUSE line on the way).
+  struct Refused {
+    std::unique_ptr<plat::TcpConnection> conn;
+    std::int64_t closeAt = 0;
   };
   struct Pending {
     int slot = 0;
@@ -97,27 +103,26 @@ class HostServer {
   void OnData(int slot, std::uint64_t id, const std::string& bytes);
   void OnGone(int slot, std::uint64_t id);
   void Drain();
-  void HandleLine(int slot, const std::string& raw);
-  void Barrier(int slot, const std::string* phase);
-  void Depart(int slot);
-  void ReviewBarrier();
-  void Relay(int slot, const std::string& raw);
-  void SendTo(int slot, const std::string& text);
+  Room::Hooks RoomHooks();
+  void Refuse(const char* reason);
+  void OnTimer();
+  void ArmTimer();
   void SendRaw(int slot, const std::string& bytes);
-  void SetCell(int row, int column, const std::string& text);
-  std::string MembOf(int row) const;
-  void UpdateCaption(int count);
+  void CloseLink(int slot);
   void FlushRowChanges();
   bool LinkAlive(int slot, std::uint64_t id) const;
+  static std::int64_t Now();
 
   Rules rules_;
   plat::ServerWindow* window_;
+  Room room_;
   std::unique_ptr<plat::TcpListener> listener_;
   std::array<std::unique_ptr<Link>, kTableRows + 1> links_{};
-  std::array<std::array<std::string, kTableColumns>, kTableRows + 1> cells_{};
-  std::array<bool, kTableRows + 1> comPhase_{};   // TMP holds a barrier phase from a COM line
   std::array<bool, kTableRows + 1> dirty_{};
-  std::vector<std::unique_ptr<Link>> retired_;
+  std::vector<Refused> refused_;
+  int timerId_ = 0;
+  std::int64_t timerAt_ = kNever;
+  std::vector<std::unique_ptr<plat::TcpConnection>> retired_;
   std::deque<Pending> queue_;
   std::uint64_t nextLinkId_ = 1;
   int depth_ = 0;

@@ -156,4 +156,33 @@ std::string SaysLine(int slot, const std::string& name, const std::string& text,
   return "SAY" + std::to_string(slot) + " " + name + " " + text + " " + character;
 }
 
+std::string RoomLine(const std::string& code) { return "ROOM " + code; }
+
+std::string RefuseLine(const std::string& reason) { return "REFUSE " + reason; }
+
+std::string WaitLine(const std::string& phase, int seconds, const std::vector<int>& slots) {
+  std::string line = "WAIT " + phase + " " + std::to_string(seconds < 0 ? 0 : seconds);
+  for (int s : slots) line += " " + std::to_string(s);
+  return line;
+}
+
+bool ServerOnlyKeyword(const std::string& keyword) {
+  static constexpr const char* kServerOnly[] = {"NEW",  "DELT", "MEMB", "OK",     "SAY1",
+                                               "SAY2", "SAY3", "ROOM", "REFUSE", "WAIT"};
+  for (const char* k : kServerOnly)
+    if (keyword == k) return true;
+  return false;
+}
+
+bool NormalRoomCode(const std::string& token, std::string& code) {
+  if (token.size() != kRoomCodeLength) return false;
+  std::string upper = token;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\0' || std::string_view(kRoomAlphabet).find(c) == std::string_view::npos) return false;
+  }
+  code = upper;
+  return true;
+}
+
 }  // namespace net

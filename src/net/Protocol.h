@@ -20,6 +20,20 @@ inline constexpr const char* kCrLf = "\r\n";
 inline constexpr const char* kPhaseReady = "準備待ち";
 inline constexpr const char* kPhaseThrow = "投球情報";
 
+// How long a barrier waits for the players who have not reached it, counted from the
+// moment the first player reached it: the barrier "投球情報" also covers the thrower's
+// aiming, and a person needs time to aim; a copy that merely stalls for a few seconds
+// is never dropped. A player still missing then is closed and announced with DELT.
+inline constexpr int kBarrierBoundMs = 30000;
+// A joined player who has not said who he is (USER, or SAY from a copy without a name)
+// within this time is closed: honest copies introduce themselves right after NEW.
+inline constexpr int kIntroductionMs = 10000;
+// WAIT lines go out no more than once a second.
+inline constexpr int kWaitEveryMs = 1000;
+// What the server keeps queued for one connection beyond what the system has taken:
+// a connection that does not drain past this is closed, never the others.
+inline constexpr std::size_t kMaxQueuedBytes = 512 * 1024;
+
 // A line that grows past this many bytes without its CR LF is not something any copy
 // of the game sends: the connection that sends it is closed, so no peer can make the
 // program hold an unbounded buffer. The longest real line is a few dozen bytes.
@@ -103,5 +117,28 @@ std::string MembLine(const std::string& no, const std::string& name, const std::
 std::string DeltLine(int slot);
 std::string OkLine(const std::string& phase);
 std::string SaysLine(int slot, const std::string& name, const std::string& text, const std::string& character);
+std::string RoomLine(const std::string& code);
+std::string RefuseLine(const std::string& reason);
+// "WAIT" phase seconds slot [slot ...]
+std::string WaitLine(const std::string& phase, int seconds, const std::vector<int>& slots);
+
+// ---- Additions to the protocol ---------------------------------------------------------------
+
+// The reasons of a REFUSE line.
+inline constexpr const char* kRefuseFull = "FULL";
+inline constexpr const char* kRefuseStarted = "STARTED";
+inline constexpr const char* kRefuseBadRoom = "BADROOM";
+inline constexpr const char* kRefuseBusy = "BUSY";
+
+// Keywords only a server sends. A player who sends one has it dropped: passed on, a
+// forged NEW or DELT would move another player's seat, a forged OK break a barrier.
+bool ServerOnlyKeyword(const std::string& keyword);
+
+// Room codes: four characters a person can read aloud and type without confusing
+// them (no I, O, 0 or 1).
+inline constexpr const char* kRoomAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+inline constexpr std::size_t kRoomCodeLength = 4;
+// The code in its upper-case form, or false when it is not a room code.
+bool NormalRoomCode(const std::string& token, std::string& code);
 
 }  // namespace net

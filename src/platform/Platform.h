@@ -12,6 +12,7 @@
 // modal call (message box, popup menu), never behind the game's back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,8 @@ class TcpConnection {
   virtual bool IsConnected() const = 0;      // the control's State 7
   virtual bool Send(const std::string& bytes) = 0;  // false when not connected
   virtual void Close() = 0;                  // no Close event is raised for our own close
+  // Bytes taken by Send that the system has not accepted yet (the peer is not reading).
+  virtual std::size_t QueuedBytes() const { return 0; }
   virtual std::string RemoteIp() const = 0;
   virtual int RemotePort() const = 0;
   virtual std::string LocalIp() const = 0;
@@ -78,6 +81,9 @@ class TcpConnection {
   std::function<void(const std::string& description)> onError;  // connecting or the connection failed
 };
 
+// A listener accepts a burst of connections at once (its queue of waiting requests is
+// long), and its accepted connections are probed when silent, so a peer whose machine
+// or path has gone is noticed within about a minute instead of hours.
 class TcpListener {
  public:
   virtual ~TcpListener() = default;

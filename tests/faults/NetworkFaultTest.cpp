@@ -65,22 +65,35 @@ TEST_F(ServerLoadTest, TwoHundredConnectionsInARowLeaveNothingBehind) {
   EXPECT_LE(OpenDescriptors(), descriptors);
 }
 
-// With the three places taken, two hundred more attempts are each turned away at once;
-// the three players notice nothing and keep their slots.
+// With the three places taken, two hundred more attempts are each told at once that
+// the match is full; the three players notice nothing and keep their slots, and no
+// connection is left open once the refused ones have gone.
 TEST_F(ServerLoadTest, TwoHundredAttemptsAtAFullTableAreTurnedAwayAtOnce) {
   RawPeer seated[3];
   for (int s = 0; s < 3; ++s) {
     ASSERT_TRUE(seated[s].Connect(port_));
     ASSERT_TRUE(seated[s].WaitLine("NEW " + std::to_string(s + 1)));
+    seated[s].Send("USER ＰＬＡＹＥＲ" + std::to_string(s + 1) + " " + std::to_string(s));
   }
+  ASSERT_TRUE(PumpUntil([&] { return Server().Cell(3, net::L_NAME) == "ＰＬＡＹＥＲ3"; }));
+  for (auto& p : seated) ASSERT_TRUE(p.WaitFor([&] { return p.lines.size() >= 3; }));
   std::size_t heard[3];
-  for (int s = 0; s < 3; ++s) heard[s] = seated[s].lines.size();
+  for (int s = 0; s < 3; ++s) {
+    seated[s].Poll();
+    heard[s] = seated[s].lines.size();
+  }
   const int descriptors = OpenDescriptors();
   for (int i = 0; i < 200; ++i) {
     RawPeer late;
     ASSERT_TRUE(late.Connect(port_));
-    ASSERT_TRUE(late.WaitClosed()) << "attempt " << i;
-    EXPECT_TRUE(late.lines.empty()) << "attempt " << i;
+    ASSERT_TRUE(late.WaitLine("REFUSE FULL")) << "attempt " << i;
+    EXPECT_EQ(late.lines.size(), 1u) << "attempt " << i;
+    // A copy that knows REFUSE leaves; one that does not is closed a moment later.
+    if (i % 20 != 19) {
+      late.Close();
+    } else {
+      ASSERT_TRUE(late.WaitClosed()) << "attempt " << i;
+    }
   }
   EXPECT_EQ(Server().OccupiedCount(), 3);
   for (int s = 0; s < 3; ++s) {
@@ -88,7 +101,33 @@ TEST_F(ServerLoadTest, TwoHundredAttemptsAtAFullTableAreTurnedAwayAtOnce) {
     EXPECT_FALSE(seated[s].closed);
     EXPECT_EQ(seated[s].lines.size(), heard[s]);
   }
-  EXPECT_LE(OpenDescriptors(), descriptors);
+  EXPECT_TRUE(PumpUntil([&] { return OpenDescriptors() <= descriptors; }));
+}
+
+// A player who never reads while he makes the server answer him (HELP for his own slot
+// after a 4000-byte name: 8 KB back for every 8 bytes sent) is closed once too much
+// waits for him; the other player's chat keeps coming back to him at once throughout.
+TEST_F(ServerLoadTest, APlayerWhoNeverReadsIsClosedAndTheOthersPlayOn) {
+  RawPeer honest, holder;
+  ASSERT_TRUE(honest.Connect(port_));
+  ASSERT_TRUE(honest.WaitLine("NEW 1"));
+  honest.Send("USER ＨＯＮＥＳＴ 0");
+  ASSERT_TRUE(holder.Connect(port_));
+  holder.SendRaw("USER " + std::string(4000, 'x') + " 1\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return Server().Cell(2, net::L_NAME).size() == 4000; }));
+  std::string helps;
+  for (int i = 0; i < 500; ++i) helps += "HELP 2\r\n";
+  int round = 0;
+  for (; round < 400 && Server().Occupied(2); ++round) {
+    holder.SendRaw(helps);   // never read
+    const std::string text = "ｐｉｎｇ" + std::to_string(round);
+    honest.Send("SAY ＨＯＮＥＳＴ " + text + " 0");
+    ASSERT_TRUE(honest.WaitLine("SAY1 ＨＯＮＥＳＴ " + text + " 0")) << "round " << round;
+  }
+  EXPECT_FALSE(Server().Occupied(2)) << "still seated after " << round << " rounds";
+  EXPECT_TRUE(honest.WaitLine("DELT 2"));
+  EXPECT_FALSE(honest.closed);
+  EXPECT_EQ(Server().OccupiedCount(), 1);
 }
 
 // The host chats a thousand lines while another player floods him with a thousand of

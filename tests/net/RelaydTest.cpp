@@ -32,7 +32,7 @@ TEST_F(RelaydTest, ServesPlayersLogsTheTableAndStopsOnSignal) {
     }
     peers[3].Connect(relay.port);
     ASSERT_TRUE(peers[3].WaitGone());
-    EXPECT_TRUE(peers[3].lines.empty());
+    EXPECT_EQ(peers[3].lines, std::vector<std::string>{"REFUSE FULL"});
 
     peers[1].Send("USER ワカ 1");
     ASSERT_TRUE(relay.WaitLog("slot 2: NO=2 NAME=ワカ PORT="));

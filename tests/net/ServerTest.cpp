@@ -59,7 +59,7 @@ class RelayTest : public NetTest {
   int port = 0;
 };
 
-TEST_F(RelayTest, ThreePlayersGetSlotsInOrderAndAFourthIsClosedAtOnce) {
+TEST_F(RelayTest, ThreePlayersGetSlotsInOrderAndAFourthIsToldTheMatchIsFull) {
   std::vector<WirePeer> peers(3);
   JoinAll(peers);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(peers[i].lines[0], "NEW " + std::to_string(i + 1));
@@ -75,7 +75,7 @@ TEST_F(RelayTest, ThreePlayersGetSlotsInOrderAndAFourthIsClosedAtOnce) {
   WirePeer fourth;
   fourth.Connect(port);
   ASSERT_TRUE(fourth.WaitGone()) << "a refused player must not be left waiting";
-  EXPECT_TRUE(fourth.lines.empty());
+  EXPECT_EQ(fourth.lines, Strings{"REFUSE FULL"});
   EXPECT_EQ(server->OccupiedCount(), 3);
   EXPECT_FALSE(server->Occupied(4));
 }
@@ -245,6 +245,173 @@ TEST_F(RelayTest, EndlessLineClosesOnlyThatConnection) {
   EXPECT_TRUE(peers[1].WaitFor("SAY2 P2 まだいる 1"));
 }
 
+// ---- What a player may not do, and how long the server waits ------------------------------
+
+TEST_F(RelayTest, LinesOnlyAServerSendsAreDroppedWhenAPlayerSendsThem) {
+  std::vector<WirePeer> peers(3);
+  JoinAll(peers);
+  std::vector<std::size_t> mark;
+  for (auto& p : peers) mark.push_back(p.lines.size());
+  const char* forged[] = {"NEW 3",         "DELT 1",   "MEMB 1 偽物 x 0", "OK 準備待ち",
+                          "SAY1 偽物 x 0", "SAY2 a b 1", "SAY3 a b 2",      "ROOM ABCD",
+                          "REFUSE FULL",   "WAIT 準備待ち 30 1"};
+  for (const char* line : forged) peers[1].Send(line);
+  peers[1].Send("START");   // an ordinary line after them still passes
+  ASSERT_TRUE(peers[0].WaitFor("START"));
+  ASSERT_TRUE(peers[2].WaitFor("START"));
+  EXPECT_EQ(peers[0].From(mark[0]), Strings{"START"});
+  EXPECT_EQ(peers[2].From(mark[2]), Strings{"START"});
+  EXPECT_EQ(server->TheRoom().LinesDropped(), std::size(forged));
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(server->Cell(r, net::L_NAME), "P" + std::to_string(r));
+}
+
+TEST_F(RelayTest, OneBallPassesPerThrow) {
+  std::vector<WirePeer> peers(3);
+  JoinAll(peers);
+  auto balls = [](const WirePeer& p) {
+    Strings out;
+    for (const auto& l : p.lines)
+      if (l.rfind("BALL ", 0) == 0) out.push_back(l);
+    return out;
+  };
+  auto barrier = [&](const char* phase) {
+    for (auto& p : peers) p.Send(std::string("COM ") + phase);
+    for (auto& p : peers) ASSERT_TRUE(p.WaitFor(std::string("OK ") + phase));
+    for (auto& p : peers) p.lines.clear();
+  };
+  barrier(kPhaseReady);
+  peers[0].Send("BALL 4354004413000071");   // the thrower
+  peers[2].Send("BALL 1004001003000000");   // a forged second ball in the same throw
+  peers[1].Send("COM 投球情報");
+  peers[2].Send("COM 投球情報");
+  peers[0].Send("COM 投球情報");
+  for (auto& p : peers) ASSERT_TRUE(p.WaitFor("OK 投球情報"));
+  for (auto& p : peers) EXPECT_EQ(balls(p), Strings{"BALL 4354004413000071"});
+  for (auto& p : peers) p.lines.clear();
+  // The next throw takes its own ball again.
+  barrier(kPhaseReady);
+  peers[1].Send("BALL 2004002003000010");
+  for (auto& p : peers) ASSERT_TRUE(p.WaitFor("BALL 2004002003000010"));
+}
+
+TEST_F(RelayTest, APlayerWhoNeverSaysWhoHeIsIsClosed) {
+  WirePeer named, nameless, silent;
+  ASSERT_TRUE(named.Join(port));
+  named.Send("USER ＡＡ 0");
+  ASSERT_TRUE(nameless.Join(port));
+  nameless.Send("SAY よろしく 0");   // a copy without a name greets without a name
+  const std::int64_t joined = HP().NowMs();
+  ASSERT_TRUE(silent.Join(port));
+  ASSERT_TRUE(silent.WaitGone());
+  EXPECT_GE(HP().NowMs() - joined, kIntroductionMs);
+  EXPECT_LE(HP().NowMs() - joined, kIntroductionMs + 1000);
+  ASSERT_TRUE(named.WaitFor("DELT 3"));
+  ASSERT_TRUE(nameless.WaitFor("DELT 3"));
+  EXPECT_FALSE(named.closed);
+  EXPECT_FALSE(nameless.closed);
+  EXPECT_EQ(server->OccupiedCount(), 2);
+  EXPECT_EQ(server->TheRoom().DroppedUnintroduced(), 1u);
+}
+
+// The bound of a barrier, on the virtual clock: the time a line arrives is the time
+// the server sent it.
+class BarrierBoundTest : public RelayTest {
+ protected:
+  void SetUp() override {
+    RelayTest::SetUp();
+    // Loopback lines arrive within a millisecond; the clock may run on sooner.
+    HP().SetSocketGraceMs(2);
+    peers = std::vector<WirePeer>(3);
+    JoinAll(peers);
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      peers[i].onLine = [this, i](const std::string& line) { heard.push_back({static_cast<int>(i) + 1, HP().NowMs(), line}); };
+    }
+  }
+  struct Heard {
+    int slot;
+    std::int64_t at;
+    std::string line;
+  };
+  // When slot first heard line (-1: never).
+  std::int64_t HeardAt(int slot, const std::string& line) const {
+    for (const auto& h : heard)
+      if (h.slot == slot && h.line == line) return h.at;
+    return -1;
+  }
+  // Its place among everything heard.
+  std::ptrdiff_t HeardIndex(int slot, const std::string& line) const {
+    for (std::size_t i = 0; i < heard.size(); ++i)
+      if (heard[i].slot == slot && heard[i].line == line) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+  // Lets the virtual clock run on to start + ms, with every event on the way.
+  static void RunTo(std::int64_t start, std::int64_t ms) {
+    while (HP().NowMs() < start + ms) HP().WaitForEvents(static_cast<int>(std::min<std::int64_t>(500, start + ms - HP().NowMs())));
+  }
+  std::vector<std::string> HeardBy(int slot, const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& h : heard)
+      if (h.slot == slot && h.line.rfind(prefix, 0) == 0) out.push_back(h.line);
+    return out;
+  }
+  std::vector<WirePeer> peers;
+  std::vector<Heard> heard;
+};
+
+TEST_F(BarrierBoundTest, AMissingPlayerIsToldAboutAndDroppedThirtySecondsAfterTheFirstArrived) {
+  const std::int64_t start = HP().NowMs();
+  peers[0].Send("COM 準備待ち");
+  peers[1].Send("COM 準備待ち");
+  ASSERT_TRUE(peers[0].WaitFor("WAIT 準備待ち 29 3"));
+  ASSERT_TRUE(peers[2].WaitFor("WAIT 準備待ち 29 3"));   // the missing player sees his own count
+  EXPECT_LE(HeardAt(1, "WAIT 準備待ち 29 3") - start, kWaitEveryMs + 100);
+  ASSERT_TRUE(peers[2].WaitGone());
+  ASSERT_TRUE(peers[0].WaitFor("OK 準備待ち"));
+  ASSERT_TRUE(peers[1].WaitFor("OK 準備待ち"));
+  const std::int64_t dropped = HeardAt(1, "DELT 3");
+  EXPECT_GE(dropped - start, kBarrierBoundMs);
+  EXPECT_LE(dropped - start, kBarrierBoundMs + 1000);
+  EXPECT_LT(HeardIndex(1, "DELT 3"), HeardIndex(1, "OK 準備待ち"));   // announced as a departure first
+  EXPECT_EQ(HeardBy(1, "WAIT"), Strings{"WAIT 準備待ち 29 3"});
+  EXPECT_EQ(server->TheRoom().DroppedAtBarrier(), 1u);
+}
+
+TEST_F(BarrierBoundTest, TheThrowerAimingIsTimedAndASlowButAliveCopyIsNeverDropped) {
+  for (auto& p : peers) p.Send("COM 準備待ち");
+  for (auto& p : peers) ASSERT_TRUE(p.WaitFor("OK 準備待ち"));
+  // A resend that crossed the OK opens no new wait.
+  peers[2].Send("COM 準備待ち");
+  const std::int64_t start = HP().NowMs();
+  peers[1].Send("COM 投球情報");
+  // Slot 3 stalls for 1.5 s; the thrower (slot 1) aims for 25 s.
+  RunTo(start, 1500);
+  peers[2].Send("COM 投球情報");
+  RunTo(start, 25000);
+  peers[0].Send("BALL 4354004413000071");
+  peers[0].Send("COM 投球情報");
+  for (auto& p : peers) ASSERT_TRUE(p.WaitFor("OK 投球情報"));
+  // Told once a second at most: slots 1 and 3 at first, then slot 1 alone.
+  EXPECT_EQ(HeardBy(1, "WAIT"), (Strings{"WAIT 投球情報 29 1 3", "WAIT 投球情報 28 1"}));
+  EXPECT_GE(HeardAt(1, "WAIT 投球情報 28 1") - HeardAt(1, "WAIT 投球情報 29 1 3"), kWaitEveryMs);
+  // Long after, with nobody at a barrier, nobody is dropped.
+  RunTo(start, 90000);
+  for (auto& p : peers) EXPECT_FALSE(p.closed);
+  EXPECT_EQ(server->OccupiedCount(), 3);
+}
+
+TEST_F(BarrierBoundTest, TwoSilentPlayersAreBothDroppedAndTheFirstPlaysOnAlone) {
+  const std::int64_t start = HP().NowMs();
+  peers[0].Send("COM 準備待ち");
+  ASSERT_TRUE(peers[0].WaitFor("WAIT 準備待ち 29 2 3"));
+  ASSERT_TRUE(peers[0].WaitFor("OK 準備待ち"));
+  EXPECT_LE(HP().NowMs() - start, kBarrierBoundMs + 2000);
+  EXPECT_EQ(HeardBy(1, "DELT"), (Strings{"DELT 2", "DELT 3"}));
+  EXPECT_EQ(server->OccupiedCount(), 1);
+  // Alone, his barriers pass at once.
+  peers[0].Send("COM 投球情報");
+  ASSERT_TRUE(peers[0].WaitFor("OK 投球情報"));
+}
+
 // ---- The host's server window ------------------------------------------------------------
 
 class ServerWindowTest : public NetTest {};
@@ -298,7 +465,7 @@ TEST_F(ServerWindowTest, PlayersJoinOnlyWhileTheHostIsOnALobbyScreen) {
   WirePeer late;
   late.Connect(port);
   ASSERT_TRUE(late.WaitGone());
-  EXPECT_TRUE(late.lines.empty());
+  EXPECT_EQ(late.lines, std::vector<std::string>{"REFUSE STARTED"});
 
   Flow.ScreenState = Screen::HostLobby;
   WirePeer guest;
@@ -335,6 +502,38 @@ TEST_F(ServerWindowTest, HostsOwnClientResubmitsItsPhaseWhenAPlayerLeaves) {
   EXPECT_EQ(three.From(mark)[0], "DELT 2");
   ASSERT_TRUE(RunUntil([] { return Net.AgreedPhase == "準備待ち"; }));
   EXPECT_EQ(HP().OpenServerWindow()->Caption(), "Server - 2 Clients");
+}
+
+// Two players who never reach the first barrier hold the host no longer than the bound:
+// both are dropped as if they had left, and the host's game goes on alone.
+TEST_F(ServerWindowTest, TwoSilentPlayersHoldTheHostsBarrierNoLongerThanTheBound) {
+  Flow.ScreenState = Screen::HostLobby;
+  User.PlayerName = "ＨＯＳＴ";
+  OpenServerWindow();
+  const int port = net::ServerListenPort();
+  net::ConnectClient("127.0.0.1", port);
+  ASSERT_TRUE(RunUntil([] { return Flow.OwnSlot == 1 && net::ClientConnected(); }));
+  WirePeer two, three;
+  ASSERT_TRUE(two.Join(port));
+  two.Send("USER ＴＷＯ 1");
+  two.Send("SAY ＴＷＯ よろしく 1");
+  ASSERT_TRUE(three.Join(port));
+  three.Send("USER ＴＨＲＥＥ 2");
+  three.Send("SAY ＴＨＲＥＥ よろしく 2");
+  ASSERT_TRUE(RunUntil([] { return Seats.SeatActive[1] == SeatKind::Remote && Seats.SeatActive[2] == SeatKind::Remote; }));
+  HP().SetSocketGraceMs(2);
+  Flow.ScreenState = Screen::Playing;
+  const std::int64_t start = HP().NowMs();
+  AwaitPhase(kPhaseReady);
+  EXPECT_EQ(Net.AgreedPhase, kPhaseReady);
+  EXPECT_LE(HP().NowMs() - start, kBarrierBoundMs + 2000);
+  EXPECT_GE(HP().NowMs() - start, kBarrierBoundMs);
+  EXPECT_TRUE(two.WaitGone());
+  EXPECT_TRUE(three.WaitGone());
+  EXPECT_EQ(Seats.SeatActive[1], SeatKind::Empty);
+  EXPECT_EQ(Seats.SeatActive[2], SeatKind::Empty);
+  EXPECT_TRUE(net::ClientConnected());
+  EXPECT_EQ(HP().OpenServerWindow()->Caption(), "Server - 1 Clients");
 }
 
 TEST_F(ServerWindowTest, DepartureLetsTheHostGreetTheNextPlayerInThatSlot) {

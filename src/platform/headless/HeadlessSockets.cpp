@@ -17,11 +17,23 @@ namespace plat::headless {
 
 namespace {
 
+// A burst of players knocking at once is queued, not left hanging.
+constexpr int kListenBacklog = 1024;
+
 std::string ErrorText(int err) { return std::strerror(err); }
 
 void SetNoDelay(int fd) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// Probes a silent peer: a machine or path that has gone is noticed in about a minute.
+void SetKeepAlive(int fd) {
+  int on = 1, idle = 30, interval = 10, count = 3;
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
 std::string DottedIp(const sockaddr_in& a) {
@@ -122,6 +134,7 @@ PosixConnection::PosixConnection(std::shared_ptr<SocketHub> hub, int acceptedFd)
   fd_ = acceptedFd;
   state_ = State::Connected;
   SetNoDelay(fd_);
+  SetKeepAlive(fd_);
   ReadAddresses();
   id_ = hub_->Register(this);
 }
@@ -306,7 +319,7 @@ bool PosixListener::Listen(int port) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_ANY);
   a.sin_port = htons(static_cast<uint16_t>(port));
-  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0) {
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, kListenBacklog) != 0) {
     ::close(fd_);
     fd_ = -1;
     return false;

@@ -88,6 +88,7 @@ class PosixConnection : public TcpConnection, public HubSocket {
   bool IsConnected() const override { return state_ == State::Connected; }
   bool Send(const std::string& bytes) override;
   void Close() override;
+  std::size_t QueuedBytes() const override { return out_.size(); }
   std::string RemoteIp() const override { return remoteIp_; }
   int RemotePort() const override { return remotePort_; }
   std::string LocalIp() const override { return localIp_; }

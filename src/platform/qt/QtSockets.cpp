@@ -1,5 +1,9 @@
 #include "platform/qt/QtSockets.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QCoreApplication>
 #include <QHostAddress>
 
@@ -16,6 +20,16 @@ std::string IPv4Text(const QHostAddress& address) {
 QtConnection::QtConnection(QTcpSocket* accepted) {
   accepted->setParent(nullptr);
   Attach(accepted);
+  // Probes a silent peer: a machine or path that has gone is noticed in about a minute.
+  const qintptr fd = accepted->socketDescriptor();
+  if (fd >= 0) {
+    int on = 1, idle = 30, interval = 10, count = 3;
+    const int s = static_cast<int>(fd);
+    ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+  }
   // Bytes or a close that came before the game took the connection are raised now.
   std::shared_ptr<bool> alive = alive_;
   QMetaObject::invokeMethod(
@@ -112,6 +126,10 @@ bool QtConnection::Send(const std::string& bytes) {
 
 void QtConnection::Close() { Release(); }
 
+std::size_t QtConnection::QueuedBytes() const {
+  return socket_ ? static_cast<std::size_t>(socket_->bytesToWrite()) : 0;
+}
+
 std::string QtConnection::RemoteIp() const { return socket_ ? IPv4Text(socket_->peerAddress()) : std::string(); }
 int QtConnection::RemotePort() const { return socket_ ? socket_->peerPort() : 0; }
 std::string QtConnection::LocalIp() const { return socket_ ? IPv4Text(socket_->localAddress()) : std::string(); }
@@ -139,6 +157,8 @@ QtListener::~QtListener() {
 bool QtListener::Listen(int port) {
   Close();
   if (port < 0 || port > 65535) return false;
+  // A burst of players knocking at once is queued, not left hanging.
+  server_->setListenBacklogSize(1024);
   return server_->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
 }
 

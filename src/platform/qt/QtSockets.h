@@ -22,6 +22,7 @@ class QtConnection : public TcpConnection {
   bool IsConnected() const override;
   bool Send(const std::string& bytes) override;
   void Close() override;
+  std::size_t QueuedBytes() const override;
   std::string RemoteIp() const override;
   int RemotePort() const override;
   std::string LocalIp() const override;
