@@ -1,52 +1,87 @@
-// relayd: the match server on a machine of its own.
+// relayd: the match server on a machine of its own, for many matches at once.
 //
-//   relayd [--port N]     (port 7000 unless told otherwise; 0 lets the system choose)
+//   relayd [--port N] [--status-port N] [--status-address A] [--web-root DIR]
+//          [--max-rooms N] [--max-connections N] [--line-rate N] [--idle-seconds N]
+//          [--barrier-seconds N] [--quiet]
 //   relayd --version
 //
-// Runs the same server as the host's server window, without the window and without
-// a lobby: a player may join whenever one of the three slots is free. Every change
-// of the slot table is written to standard output as one line; SIGINT or SIGTERM
-// ends the relay cleanly (every connection is closed).
-#include <csignal>
+// Each room is one match exactly as the host's server window runs it; players name a
+// room with a code, and copies that name none meet in public rooms. Web copies of the
+// game join over a WebSocket on the same port, and the port serves the web copy's files
+// from --web-root. Every change of a room's slot table is logged on standard output,
+// which is never waited for. SIGINT or SIGTERM ends the relay cleanly: every connection
+// is closed.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "net/HostServer.h"
-#include "net/Protocol.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "Log.h"
+#include "Relay.h"
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
-
-void OnSignal(int) { gStop = 1; }
-
-const char* const kColumnNames[net::kTableColumns] = {"NO", "NAME", "PORT", "MSG", "IP", "COMMAND", "DATA", "TMP"};
-
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+int Usage() {
+  std::fputs(
+      "usage: relayd [--port N] [--status-port N] [--status-address A] [--web-root DIR]\n"
+      "              [--max-rooms N] [--max-connections N] [--line-rate N] [--idle-seconds N]\n"
+      "              [--barrier-seconds N] [--quiet]\n"
+      "       relayd --version\n",
+      stderr);
+  return 2;
 }
 
-int Usage() {
-  std::fputs("usage: relayd [--port N] | relayd --version\n", stderr);
-  return 2;
+bool Number(const char* text, long low, long high, long& out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || v < low || v > high) return false;
+  out = v;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = kServerPort;
+  relay::Options options;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--port" && i + 1 < argc) {
-      char* end = nullptr;
-      long v = std::strtol(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0' || v < 0 || v > 65535) return Usage();
-      port = static_cast<int>(v);
+    const std::string arg = argv[i];
+    auto value = [&](long low, long high, long& out) { return i + 1 < argc && Number(argv[++i], low, high, out); };
+    long v = 0;
+    if (arg == "--port") {
+      if (!value(0, 65535, v)) return Usage();
+      options.port = static_cast<int>(v);
+    } else if (arg == "--status-port") {
+      if (!value(0, 65535, v)) return Usage();
+      options.statusPort = static_cast<int>(v);
+    } else if (arg == "--status-address" && i + 1 < argc) {
+      options.statusAddress = argv[++i];
+    } else if (arg == "--web-root" && i + 1 < argc) {
+      options.webRoot = argv[++i];
+    } else if (arg == "--max-rooms") {
+      if (!value(1, 1000000, v)) return Usage();
+      options.maxRooms = static_cast<int>(v);
+    } else if (arg == "--max-connections") {
+      if (!value(1, 10000000, v)) return Usage();
+      options.maxConnections = static_cast<int>(v);
+    } else if (arg == "--line-rate") {
+      if (!value(1, 1000000, v)) return Usage();
+      options.lineRate = static_cast<double>(v);
+      options.lineBurst = static_cast<int>(std::max(20L, std::min(v * 5, 1000000L)));
+    } else if (arg == "--idle-seconds") {
+      if (!value(0, 86400 * 365, v)) return Usage();
+      options.idleSeconds = static_cast<int>(v);
+    } else if (arg == "--barrier-seconds") {
+      if (!value(1, 3600, v)) return Usage();
+      options.barrierSeconds = static_cast<int>(v);
+    } else if (arg == "--quiet") {
+      options.quiet = true;
     } else if (arg == "--version") {
       std::printf("relayd (Tarvelo) %s\n", TARVELO_VERSION);
       return 0;
@@ -55,52 +90,37 @@ int main(int argc, char** argv) {
     }
   }
 
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  // The signals that end the relay are read by its event loop; every thread (the log's
+  // too) leaves them blocked.
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
 
-  plat::HeadlessPlatform platform(plat::HeadlessPlatform::Clock::Real);
-  plat::SetPlatform(&platform);
+  // Every player is a descriptor: take all the system allows.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
-  net::HostServer* server = nullptr;
-  net::HostServer::Rules rules;
-  rules.rowChanged = [&server](int row) {
-    std::string line = "slot " + std::to_string(row) + ":";
-    if (!server->Occupied(row)) {
-      line += " free";
+  int code = 0;
+  auto* log = new relay::Log(STDOUT_FILENO);
+  {
+    relay::Relay relay(options, *log);
+    if (!relay.Open()) {
+      code = 1;
     } else {
-      for (int c = 0; c < net::kTableColumns; ++c) {
-        if (c == net::L_COMMAND) continue;   // never written
-        line += std::string(" ") + kColumnNames[c] + "=" + server->Cell(row, c);
-      }
-    }
-    Say(line);
-  };
-  net::HostServer relay(std::move(rules), nullptr);
-  server = &relay;
-
-  if (!relay.Listen(port)) {
-    std::fprintf(stderr, "relayd: %s\n", net::PortInUseText(port).c_str());
-    return 1;
-  }
-  Say("listening on port " + std::to_string(relay.Port()));
-
-  int shownCount = 0;
-  while (!gStop) {
-    platform.DoEvents();
-    if (gStop) break;
-    platform.WaitForEvents(250);
-    int count = relay.OccupiedCount();
-    if (count != shownCount) {
-      shownCount = count;
-      Say(relay.Caption());
+      relay.Run();
     }
   }
-  relay.Shut();
-  Say("stopped");
-  return 0;
+  if (log->Finish(1000)) {
+    delete log;
+    return code;
+  }
+  // The log's reader has gone away for good: the relay ends without waiting for it.
+  std::fflush(stderr);
+  ::_exit(code);
 }
