@@ -6,13 +6,16 @@
 //   '1' '2' '3'  the player in that slot sends the rest of the chunk as raw bytes
 //   'x' + digit  that slot's player closes the connection; 'e' + digit: it fails
 //   'l'          joining is allowed or not (the host is on a lobby screen or not)
+//   't' + digit  the clock runs on by (digit % 8) x 5 seconds: the barrier's bound,
+//                the WAIT lines and the time to say who one is come due
 //   anything else: the whole chunk comes from slot 1
 // An input that starts with "R" runs the server as the relay daemon does (no player
 // of its own to resubmit a barrier after a departure); otherwise as the host's window.
 // Seeds are real sessions (fuzz/corpus/server_lines/). Checked after every event:
 // only slots 1..3 are ever taken, a slot is taken exactly while its player's
-// connection is open, the caption counts the players, and everything the server
-// sends is whole CR LF lines, none of them empty.
+// connection is open, the caption counts the players, everything the server sends is
+// whole CR LF lines, none of them empty, a refused knock hears only "REFUSE FULL" or
+// "REFUSE STARTED", and no line only a server sends is ever passed on from a player.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +37,28 @@ void CheckSent(const FakeConnection& c) {
   if (sent.size() < 2 || sent.compare(sent.size() - 2, 2, "\r\n") != 0) fuzz::Fail("the server sent half a line");
   if (sent.compare(0, 2, "\r\n") == 0 || sent.find("\r\n\r\n") != std::string::npos)
     fuzz::Fail("the server sent an empty line");
+}
+
+// No line only a server sends is ever passed on from a player: a player hears one NEW,
+// his first line; no ROOM or REFUSE from a server without rooms; a WAIT only for a
+// barrier of the game.
+void CheckNoForgery(const FakeConnection& c) {
+  const std::string& sent = c.Sent();
+  std::size_t at = 0;
+  int lineNo = 0;
+  while (at < sent.size()) {
+    std::size_t end = sent.find("\r\n", at);
+    if (end == std::string::npos) return;
+    const std::vector<std::string> t = SplitTokens(net::DecodeLine(sent.substr(at, end - at)));
+    at = end + 2;
+    ++lineNo;
+    if (t.empty()) continue;
+    const std::string& key = t[0];
+    if (key == "NEW" && lineNo != 1) fuzz::Fail("a NEW line that is not the first");
+    if (key == "ROOM" || key == "REFUSE") fuzz::Fail("a " + key + " line to a player of a server without rooms");
+    if (key == "WAIT" && !(t.size() >= 4 && (t[1] == kPhaseReady || t[1] == kPhaseThrow)))
+      fuzz::Fail("a forged WAIT line");
+  }
 }
 
 }  // namespace
@@ -72,9 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int free = server.FirstFreeSlot();
         FakeConnection* c = listener->Knock();
         if (c != nullptr) {
-          if (free > 3 || !mayJoin) fuzz::Fail("a player joined a full or closed table");
-          players[static_cast<std::size_t>(free)] = c;
+          if (free > 3 || !mayJoin) {
+            const std::string told = free > 3 ? "REFUSE FULL\r\n" : "REFUSE STARTED\r\n";
+            if (c->Sent() != told) fuzz::Fail("a refused player heard: " + c->Sent());
+          } else {
+            players[static_cast<std::size_t>(free)] = c;
+          }
         }
+      } else if (what == 't') {
+        const int steps = rest.empty() ? 1 : (static_cast<unsigned char>(rest[0]) % 8) * 5;
+        for (int i = 0; i < steps; ++i) platform.WaitForEvents(1000);
       } else if (what == '1' || what == '2' || what == '3') {
         if (FakeConnection* c = player(what)) c->onData(rest);
       } else if (what == 'x' || what == 'e') {
@@ -102,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (live) {
           ++open;
           CheckSent(*c);
+          CheckNoForgery(*c);
           if (server.Cell(slot, net::L_NO) != std::to_string(slot)) fuzz::Fail("a slot shows another number");
         }
       }

@@ -13,6 +13,7 @@
 #include "net/Protocol.h"
 #include "platform/Platform.h"
 #include "support/Headless.h"
+#include "support/LivePlayer.h"
 
 // Runs the event loop until done() holds (false when it never did).
 bool RunUntil(const std::function<bool()>& done, int steps = 3000);
@@ -77,41 +78,6 @@ struct RelaydProcess {
   int Wait();
   ~RelaydProcess();
 };
-
-// A player over a plain socket on the real clock, for the relay daemon (which runs in
-// real time in its own process): lines out in Shift-JIS with CR LF, lines in decoded
-// (empty lines left out). Waits are bounded in real milliseconds.
-struct LivePlayer {
-  int fd = -1;
-  std::string pending;
-  std::string raw;   // every byte received
-  std::vector<std::string> lines;
-  bool gone = false;
-
-  LivePlayer() = default;
-  LivePlayer(const LivePlayer&) = delete;
-  LivePlayer& operator=(const LivePlayer&) = delete;
-  LivePlayer(LivePlayer&& o) noexcept;
-  ~LivePlayer() { Close(); }
-
-  bool Connect(int port);
-  // Connects and sends "ROOM" code first (none for an empty code).
-  bool Enter(int port, const std::string& code);
-  void Send(const std::string& line);
-  void SendRaw(const std::string& bytes);
-  // Reads what arrives within ms; false once the relay has closed the connection.
-  bool Poll(int ms = 0);
-  bool WaitFor(const std::function<bool()>& done, int ms = 5000);
-  bool WaitLine(const std::string& line, int ms = 5000);
-  // The first line from index `from` on that starts with prefix (empty when none came).
-  std::string WaitPrefix(const std::string& prefix, std::size_t from = 0, int ms = 5000);
-  bool WaitGone(int ms = 5000);
-  bool Has(const std::string& line) const;
-  void Close();
-};
-
-// Polls every player once for up to ms in all.
-void PollAll(std::vector<LivePlayer*> players, int ms);
 
 class NetTest : public ::testing::Test {
  protected:
