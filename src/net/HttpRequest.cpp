@@ -6,6 +6,9 @@ namespace net::http {
 
 namespace {
 
+// No method is longer (the longest in use has seven letters).
+constexpr std::size_t kMaxMethodLength = 16;
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -26,16 +29,18 @@ bool TokenChar(char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-// A request line: METHOD SP target SP HTTP/1.x
+// A request line: METHOD SP /target SP HTTP/1.x
 bool ParseRequestLine(std::string_view line, Request& r) {
   std::size_t sp1 = line.find(' ');
-  if (sp1 == std::string_view::npos || sp1 == 0) return false;
+  if (sp1 == std::string_view::npos || sp1 == 0 || sp1 > kMaxMethodLength) return false;
   std::size_t sp2 = line.find(' ', sp1 + 1);
   if (sp2 == std::string_view::npos || sp2 == sp1 + 1) return false;
   std::string_view method = line.substr(0, sp1), target = line.substr(sp1 + 1, sp2 - sp1 - 1),
                    version = line.substr(sp2 + 1);
   for (char c : method)
     if (c < 'A' || c > 'Z') return false;
+  // Only a path: the relay is no proxy.
+  if (target[0] != '/') return false;
   for (char c : target)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
   if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
@@ -132,8 +137,8 @@ Parse ParseRequest(std::string_view bytes, Request& request, std::size_t& headBy
 bool MayBeRequestLine(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] >= 'A' && bytes[i] <= 'Z') ++i;
-  if (i == bytes.size()) return true;   // a method still arriving (or nothing yet)
-  if (i == 0 || i > 16 || bytes[i] != ' ') return false;
+  if (i == bytes.size()) return i <= kMaxMethodLength;   // a method still arriving (or nothing yet)
+  if (i == 0 || i > kMaxMethodLength || bytes[i] != ' ') return false;
   return i + 1 == bytes.size() || bytes[i + 1] == '/';
 }
 

@@ -183,6 +183,8 @@ TEST(HttpRequestTest, RequestHeadsAreReadOrTurnedAway) {
       {"GET /\r\n\r\n", Parse::Bad},
       {"get / HTTP/1.1\r\n\r\n", Parse::Bad},
       {"GET / HTTP/2\r\n\r\n", Parse::Bad},
+      {"GET http://x/ HTTP/1.1\r\n\r\n", Parse::Bad},   // the relay is no proxy
+      {std::string(17, 'G') + " / HTTP/1.1\r\n\r\n", Parse::Bad},
       {"GET / HTTP/1.1\r\nNo colon here\r\n\r\n", Parse::Bad},
       {"GET / HTTP/1.1\r\nBad Name: x\r\n\r\n", Parse::Bad},
       {"GET / HTTP/1.1\r\nX: a\x01b\r\n\r\n", Parse::Bad},
@@ -208,7 +210,8 @@ TEST(HttpRequestTest, TheGameLinesAndRequestLinesAreToldApart) {
   for (const char* maybe : {"", "G", "GET", "GET ", "GET /", "HEAD /index.html HTTP/1.1"}) {
     EXPECT_TRUE(net::http::MayBeRequestLine(maybe)) << maybe;
   }
-  for (const char* game : {"USER レイン 0", "ROOM K7QZ", "\r\n", "SAY a b 1", "COM 準備待ち", "HELP 1", "GET x"}) {
+  for (const char* game : {"USER レイン 0", "ROOM K7QZ", "\r\n", "SAY a b 1", "COM 準備待ち", "HELP 1", "GET x",
+                           "ABCDEFGHIJKLMNOPQ"}) {
     EXPECT_FALSE(net::http::MayBeRequestLine(game)) << game;
   }
 }

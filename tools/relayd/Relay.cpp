@@ -190,9 +190,11 @@ class Server {
   void ConnTimer(Conn* c, std::int64_t now);
   void Refill(Conn* c, std::int64_t now) const;
 
+  // A line of the log; with --quiet only the start and the end are logged.
   void Say(const std::string& line) {
     if (!opt_.quiet) log_.Line(line);
   }
+  void SayAlways(const std::string& line) { log_.Line(line); }
 
   Options opt_;
   Log& log_;
@@ -290,9 +292,9 @@ bool Server::Open() {
 }
 
 void Server::Run() {
-  Say("listening on port " + std::to_string(port_));
-  if (statusListen_ >= 0) Say("status on port " + std::to_string(statusPort_));
-  if (!webRootReal_.empty()) Say("serving " + webRootReal_);
+  SayAlways("listening on port " + std::to_string(port_));
+  if (statusListen_ >= 0) SayAlways("status on port " + std::to_string(statusPort_));
+  if (!webRootReal_.empty()) SayAlways("serving " + webRootReal_);
   std::vector<epoll_event> events(256);
   while (!stop_) {
     std::int64_t now = NowMs();
@@ -330,7 +332,7 @@ void Server::Run() {
     graveyard_.clear();
   }
   CloseEverything();
-  Say("stopped");
+  SayAlways("stopped");
 }
 
 void Server::CloseEverything() {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace plat::headless {
 
@@ -261,14 +262,15 @@ void PosixConnection::OnReady(short revents) {
   if (revents & POLLOUT) Flush();
   if (state_ != State::Connected) return;
   if (revents & (POLLIN | POLLHUP | POLLERR)) {
-    std::string buf(hub_->ReadChunk(), '\0');
+    // One receive buffer for every read: only what arrived is copied into the event.
+    static std::vector<char> buf;
+    if (buf.size() < hub_->ReadChunk()) buf.resize(hub_->ReadChunk());
     ssize_t n;
     do {
-      n = ::recv(fd_, buf.data(), buf.size(), MSG_DONTWAIT);
+      n = ::recv(fd_, buf.data(), hub_->ReadChunk(), MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
-      buf.resize(static_cast<size_t>(n));
-      hub_->Queue({id_, SocketHub::Kind::Data, std::move(buf), -1});
+      hub_->Queue({id_, SocketHub::Kind::Data, std::string(buf.data(), static_cast<size_t>(n)), -1});
     } else if (n == 0) {
       ReleaseFd();
       out_.clear();
