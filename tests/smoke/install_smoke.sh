@@ -49,8 +49,12 @@ for page in man6/tarvelo.6.gz man8/relayd.8.gz; do
   gzip -t "$prefix/share/man/$page" 2>/dev/null || fail "no manual page share/man/$page"
 done
 [ -x "$prefix/sbin/relayd" ] || fail "no sbin/relayd"
-grep -qx "ExecStart=$prefix/sbin/relayd --port 7000" "$prefix/lib/systemd/system/tarvelo-relayd.service" ||
+grep -qx "ExecStart=$prefix/sbin/relayd --port 7000 --status-port 9107 \$RELAYD_OPTIONS" "$prefix/lib/systemd/system/tarvelo-relayd.service" ||
   fail "the relay's unit does not start $prefix/sbin/relayd"
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify --man=no "$prefix/lib/systemd/system/tarvelo-relayd.service" >"$work/verify.log" 2>&1 ||
+    fail "systemd-analyze verify: $(tail -3 "$work/verify.log")"
+fi
 for size in 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x$size/apps/tarvelo.png"
   python3 - "$icon" "$size" <<'PY' || fail "icon $icon is not a $size x $size PNG"
