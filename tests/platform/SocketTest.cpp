@@ -4,9 +4,17 @@
 // handlers that destroy their own connection).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -194,6 +202,57 @@ TEST_P(Loopback, FailuresArriveAsErrorEvents) {
     EXPECT_EQ(client.connects, 0);
     EXPECT_FALSE(client.conn->IsConnected());
   }
+}
+
+// The sockets of this process on a local port: listening or accepted.
+std::vector<int> SocketsOnPort(int port, bool listening) {
+  std::vector<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    int accepting = 0;
+    socklen_t alen = sizeof accepting;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET ||
+        ntohs(a.sin_port) != port || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &alen) != 0)
+      continue;
+    if ((accepting != 0) == listening) found.push_back(fd);
+  }
+  return found;
+}
+
+// A burst of players knocking at once waits in a long queue instead of hanging, a
+// silent accepted peer is probed, and what a peer does not read is counted.
+TEST_P(Loopback, BurstsAreQueuedSilentPeersProbedAndUnreadBytesCounted) {
+  const std::vector<int> listeners = SocketsOnPort(port, true);
+  ASSERT_EQ(listeners.size(), 1u);
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  ASSERT_EQ(::getsockopt(listeners[0], IPPROTO_TCP, TCP_INFO, &info, &len), 0);
+  int somaxconn = 4096;
+  std::ifstream("/proc/sys/net/core/somaxconn") >> somaxconn;
+  EXPECT_GE(static_cast<int>(info.tcpi_sacked), std::min(1024, somaxconn)) << "the listen backlog";
+
+  Peer server, client;
+  listener->onConnectionRequest = [&] { server.Attach(listener->Accept()); };
+  client.Attach(gSockets->newClient());
+  client.conn->Connect("127.0.0.1", port);
+  ASSERT_TRUE(RunUntil([&] { return client.connects == 1 && server.conn; }));
+  const std::vector<int> accepted = SocketsOnPort(port, false);
+  ASSERT_EQ(accepted.size(), 1u);
+  int on = 0, idle = 0;
+  socklen_t n = sizeof on;
+  ASSERT_EQ(::getsockopt(accepted[0], SOL_SOCKET, SO_KEEPALIVE, &on, &n), 0);
+  ASSERT_EQ(::getsockopt(accepted[0], IPPROTO_TCP, TCP_KEEPIDLE, &idle, &n), 0);
+  EXPECT_EQ(on, 1);
+  EXPECT_EQ(idle, 30);
+
+  // The client stops reading: what the system cannot take waits, and is counted.
+  client.conn->onData = [](const std::string&) {};
+  EXPECT_EQ(server.conn->QueuedBytes(), 0u);
+  const std::string chunk(1 << 20, 'q');
+  for (int i = 0; i < 64 && server.conn->QueuedBytes() == 0; ++i) server.conn->Send(chunk);
+  EXPECT_GT(server.conn->QueuedBytes(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothImplementations, Loopback, ::testing::Values(&kHeadless, &kQt),
