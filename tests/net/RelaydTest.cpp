@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetFixture.h"
@@ -398,6 +400,26 @@ TEST_F(RelaydTest, TheStatusPortGivesTheFigures) {
                              "# TYPE tarvelo_lines_relayed_total counter\n"}) {
     EXPECT_NE(text.find(sample), std::string::npos) << sample << "\n" << text;
   }
+}
+
+// A player who says nothing for the idle limit is closed as if he had left; one who
+// talks stays.
+TEST_F(RelaydTest, SilentPlayersAreClosedAfterTheIdleLimit) {
+  RelaydProcess relay;
+  ASSERT_TRUE(relay.Listen({"--port", "0", "--idle-seconds", "1"}));
+  LivePlayer talker, silent;
+  ASSERT_TRUE(Seat(talker, relay.port, "QUYT", "ＴＡＬＫ", 0));
+  ASSERT_TRUE(Seat(silent, relay.port, "QUYT", "ＳＩＬＥＮＴ", 1));
+  // The talker says something every 300 ms until the silent one is gone.
+  for (int i = 0; i < 15 && !silent.gone; ++i) {
+    talker.Send("SAY ＴＡＬＫ ｔ" + std::to_string(i) + " 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    talker.Poll(0);
+    silent.Poll(0);
+  }
+  EXPECT_TRUE(silent.gone);
+  EXPECT_TRUE(talker.WaitLine("DELT 2"));
+  EXPECT_FALSE(talker.gone);
 }
 
 // A log that nobody reads never stops the relay: hundreds of joins are all answered.
