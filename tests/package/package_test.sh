@@ -218,7 +218,9 @@ if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify "$unit" >"$log" 2>&1 || fail "systemd-analyze verify: $(cat "$log")"
 fi
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit" | grep . | tail -1)
-read -r -a command <<<"$exec_start"
+read -r -a words <<<"$exec_start"
+command=()
+for w in "${words[@]}"; do [[ $w == \$* ]] || command+=("$w"); done   # $RELAYD_OPTIONS: empty here
 port=7000
 for ((i = 0; i < ${#command[@]} - 1; i++)); do [ "${command[i]}" = --port ] && port=${command[i + 1]}; done
 
@@ -257,6 +259,13 @@ else
     echo "port $port is in use on this machine: the relay gets one the system chooses"
     command+=(--port 0)
   fi
+  for ((i = 0; i < ${#command[@]} - 1; i++)); do
+    if [ "${command[i]}" = --status-port ] &&
+      ! python3 -c "import socket,sys; socket.create_server(('127.0.0.1', int(sys.argv[1]))).close()" "${command[i + 1]}" 2>/dev/null; then
+      echo "status port ${command[i + 1]} is in use on this machine: the relay gets one the system chooses"
+      command[i + 1]=0
+    fi
+  done
   setpriv --reuid=65534 --regid=65534 --clear-groups --no-new-privs -- "${command[@]}" >"$work/relay.log" 2>&1 &
   rpid=$!
   log=$work/relay.log
