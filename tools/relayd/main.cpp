@@ -3,7 +3,7 @@
 //   relayd [--port N] [--status-port N] [--status-address A] [--web-root DIR]
 //          [--max-rooms N] [--max-connections N] [--line-rate N] [--idle-seconds N]
 //          [--barrier-seconds N] [--quiet]
-//   relayd --version
+//   relayd --help | --version
 //
 // Each room is one match exactly as the host's server window runs it; players name a
 // room with a code, and copies that name none meet in public rooms. Web copies of the
@@ -27,13 +27,14 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: relayd [--port N] [--status-port N] [--status-address A] [--web-root DIR]\n"
+    "              [--max-rooms N] [--max-connections N] [--line-rate N] [--idle-seconds N]\n"
+    "              [--barrier-seconds N] [--quiet]\n"
+    "       relayd --help | --version\n";
+
 int Usage() {
-  std::fputs(
-      "usage: relayd [--port N] [--status-port N] [--status-address A] [--web-root DIR]\n"
-      "              [--max-rooms N] [--max-connections N] [--line-rate N] [--idle-seconds N]\n"
-      "              [--barrier-seconds N] [--quiet]\n"
-      "       relayd --version\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
       options.barrierSeconds = static_cast<int>(v);
     } else if (arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
     } else if (arg == "--version") {
       std::printf("relayd (Tarvelo) %s\n", TARVELO_VERSION);
       return 0;
