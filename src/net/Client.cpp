@@ -566,6 +566,10 @@ void AwaitPhase(const std::string& phase) {
   gAwaitStart = start;
   gAwaitDeadline = start + kOwnBoundMs;
   std::int64_t downSince = -1;
+  // The first line goes out on the first round whatever the count says: the lines taken
+  // up before it may run events, and a tick of the one-second timer among them would
+  // otherwise hold this copy's arrival back until the next resend.
+  bool arrived = false;
   auto done = [&] {
     return gAwaitMet || Net.AgreedPhase == phase || !net::ClientOpen() || Flow.ScreenState == Screen::Title;
   };
@@ -594,9 +598,10 @@ void AwaitPhase(const std::string& phase) {
       ShowNotice(std::move(w));
     }
     RefreshNotice();
-    if (Net.NetTicks % 5 == 0) {
+    if (!arrived || Net.NetTicks % 5 == 0) {
       // Each send moves the count on by one, so the next multiple of five is four
       // seconds away: the line is repeated every four seconds until the barrier passes.
+      arrived = true;
       ++Net.NetTicks;
       SendLine(net::ComLine(phase) + kCrLf);
       continue;
