@@ -147,6 +147,9 @@ void ShowSeatName(const std::string& text, int seat) {
   const int y = 9 + dy + (18 - w) / 2;
   DrawGlyphText(text, 45, y + 1, 1, "L", std::to_string(w));
   DrawGlyphText(text, 44, y, 24, "L", std::to_string(w));
+  // The letters show themselves as they are drawn, but a shorter name must not leave
+  // the end of the one before it on the plate.
+  PresentArea(38, 4 + dy, 139, 31);
 }
 
 void ShowScoreLabel(const std::string& text, int seat) {

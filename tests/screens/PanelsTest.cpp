@@ -154,6 +154,12 @@ TEST_F(PanelsTest, StatusLineRestoresItsStripAndCentresTheText) {
 TEST_F(PanelsTest, SeatNameAndScoreLabelGoOnTheirPlates) {
   ShowSeatName("abc", 1);
   EXPECT_EQ(ReadLine(BackImage(), 44, 9 + 123, 3, 18, 18), "ａｂｃ");
+  // A shorter name over a longer one: what the player sees is the new plate, with no
+  // end of the old name left beside it.
+  ShowSeatName("abcdef", 0);
+  ShowSeatName("ab", 0);
+  for (int x = 38; x < 38 + 139; x += 3)
+    for (int y = 4; y < 4 + 31; y += 3) ASSERT_EQ(VisibleFrame().At(x, y), BackImage().At(x, y)) << x << "," << y;
   ShowScoreLabel("12", 2);
   EXPECT_EQ(ReadLine(BackImage(), 230 - 22, 8 + 246, 2, 21, 21), "１２");
 }
