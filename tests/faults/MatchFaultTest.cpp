@@ -231,10 +231,7 @@ TEST_F(MatchFaultTest, KilledPlayerIsDroppedInEveryPhaseOfAThrow) {
 // A player whose program is frozen keeps his connection: only the relay's bound on the
 // barrier drops him.
 TEST_F(MatchFaultTest, FrozenPlayerIsDroppedAtTheRelaysBound) {
-  {
-    Relayd probe;
-    if (!probe.Start({"--barrier-seconds", "2"})) GTEST_SKIP() << "this relay keeps no bound on a barrier";
-  }
+  if (::access(Relayd::Path().c_str(), X_OK) != 0) GTEST_SKIP() << Relayd::Path() << " is not built";
   const Case cases[] = {
       {"frozen before the ready barrier", Moment::BeforeReady, Fault::StopPlayer},
       {"frozen while aiming", Moment::Aiming, Fault::StopPlayer},
@@ -285,8 +282,7 @@ struct Silent {
 // and 2 s, then plays on alone.
 TEST_F(MatchFaultTest, TwoFrozenPlayersHoldTheFirstPlayerOnlyUntilTheBound) {
   Relayd relay;
-  if (!relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}))
-    GTEST_SKIP() << "this relay keeps no bound on a barrier";
+  ASSERT_TRUE(relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}));
   GameCopy first;
   ASSERT_TRUE(first.Start("ＡＡＡ", 1, "127.0.0.1:" + std::to_string(relay.Port()), 3));
   Silent two, three;
@@ -317,8 +313,7 @@ TEST_F(MatchFaultTest, TwoFrozenPlayersHoldTheFirstPlayerOnlyUntilTheBound) {
 // and is back on the title screen.
 TEST_F(MatchFaultTest, ARefusedJoinIsToldWhyOnce) {
   Relayd relay;
-  if (!relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}))
-    GTEST_SKIP() << "this relay has no rooms";
+  ASSERT_TRUE(relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}));
   const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
   Silent a, b, c;
   ASSERT_TRUE(a.Start(relay.Port(), "ＦＦＦ", "FULL"));
@@ -349,7 +344,7 @@ TEST_F(MatchFaultTest, ARefusedJoinIsToldWhyOnce) {
 // public room, and each shows the code of the room it is in.
 TEST_F(MatchFaultTest, CopiesMeetInTheRoomTheirCodeNames) {
   Relayd relay;
-  if (!relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)})) GTEST_SKIP() << "this relay has no rooms";
+  ASSERT_TRUE(relay.Start({"--barrier-seconds", std::to_string(kBoundSeconds)}));
   const std::string address = "127.0.0.1:" + std::to_string(relay.Port());
   GameCopy x, y, z;
   ASSERT_TRUE(x.Start("ＸＸＸ", 1, address + "/k7qz", 2));   // typed in lower case

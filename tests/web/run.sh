@@ -14,9 +14,5 @@ fi
 command -v node >/dev/null || { echo "FAIL: node is not installed (scripts/setup.sh installs it)"; exit 1; }
 [ -d "$here/node_modules/puppeteer-core" ] || { echo "FAIL: run scripts/setup.sh (npm ci in tests/web)"; exit 1; }
 [ -f "$site/tarvelo.wasm" ] || { echo "FAIL: no page in $site (scripts/web.sh build)"; exit 1; }
-if [ "$(basename "$test_file")" = crossplay.test.js ] && ! "$relayd" --help 2>&1 | grep -q -- '--web-root'; then
-  echo "SKIP: this relayd cannot serve web players yet (no --web-root: page and WebSocket)"
-  exit 77
-fi
 export TARVELO_SITE=$site TARVELO_RELAYD=$relayd TARVELO_NETBOT=$netbot TARVELO_CHROMIUM=$chromium
 cd "$here" && exec node --test "$test_file"
