@@ -14,13 +14,14 @@ game=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 smoke=$here/../tests/smoke
-fail() { echo "screenshots: $*" >&2; echo "program log: $(tail -3 "$work/program.log" 2>/dev/null)" >&2; exit 1; }
 for tool in Xvfb xdotool import convert xdpyinfo python3; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 # shellcheck source=../tests/smoke/xvfb_session.sh
 source "$smoke/xvfb_session.sh"
+# This script's own failure: to standard error, as part of a build.
+fail() { echo "screenshots: $*" >&2; echo "program log: $(tail -3 "$work/program.log" 2>/dev/null)" >&2; exit 1; }
 # A portable copy with fresh records: the program, and links to what it reads.
 open_session shots
 portable_copy "$program" "$game"
@@ -38,8 +39,6 @@ window_shot() {
   convert "$work/$1.png" -filter point -resize '1280x960!' -strip "png:$out/$1.png" || fail "could not enlarge $1"
   echo "screenshot: $out/$1.png"
 }
-park() { xdotool mousemove --sync 2 2; }
-
 answer_box "注意" || fail "no first-run notice"
 answer_box "ファイル関連エラー" || fail "no question about a new file"
 wait_title 30 || fail "the title did not show"
@@ -59,23 +58,15 @@ park
 throws=0
 for _ in $(seq 600); do
   kill -0 "$gpid" 2>/dev/null || fail "the program ended during the game"
-  eval "$(xdotool getmouselocation --shell)"
-  if [ "$X" -ne 2 ] || [ "$Y" -ne 2 ]; then
+  if ball_offered; then
     if [ "$throws" -ge 4 ]; then
       park
       sleep 0.5
       window_shot game
       break
     fi
-    bx=$X; by=$Y
-    button=$((throws % 2 == 0 ? 2 : 3))
-    xdotool mousedown "$button"
-    for step in 1 2 3 4; do xdotool mousemove --sync "$bx" $((by - 5 * step)); sleep 0.05; done
-    xdotool mouseup "$button"
-    xdotool mousemove --sync "$bx" $((cy + 350))
+    throw_ball $((throws % 2 == 0 ? 2 : 3))
     throws=$((throws + 1))
-    sleep 1
-    park
   fi
   sleep 0.2
 done

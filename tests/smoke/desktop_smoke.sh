@@ -11,16 +11,11 @@ set -uo pipefail
 program=$1
 game=$2
 here=$(cd "$(dirname "$0")" && pwd)
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; echo "program log: $(tail -3 "$work/program.log" 2>/dev/null)"; keep=1; exit 1; }
-for tool in Xvfb xdotool import python3 xdpyinfo; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-[ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
-[ -d "$game/sheets" ] || { echo "FAIL: no sheets in $game"; exit 1; }
-
 # shellcheck source=xvfb_session.sh
 source "$here/xvfb_session.sh"
+need_display_tools
+[ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
+[ -d "$game/sheets" ] || { echo "FAIL: no sheets in $game"; exit 1; }
 open_session smoke
 portable_copy "$program" "$game"
 start_display || skip "Xvfb did not start"
@@ -45,26 +40,15 @@ sleep 1
 click_at 390 405
 echo "free game started"
 
-# 4. Throw whenever the game hands over the ball: it puts the pointer on it. Between
-#    throws the pointer waits in a corner of the screen, off the window.
-park() { xdotool mousemove --sync 2 2; }
+# 4. Throw whenever the game hands over the ball, straight up the lane.
 park
 throws=0
 idle=0
 while alive && [ "$idle" -lt 400 ]; do
-  eval "$(xdotool getmouselocation --shell)"
-  if [ "$X" -ne 2 ] || [ "$Y" -ne 2 ]; then
-    # Grab the ball and drag it up with the middle button (no hook), let go, and the
-    # first move without a button aims straight up the lane.
-    bx=$X; by=$Y
-    xdotool mousedown 2
-    for step in 1 2 3 4; do xdotool mousemove --sync "$bx" $((by - 5 * step)); sleep 0.05; done
-    xdotool mouseup 2
-    xdotool mousemove --sync "$bx" $((cy + 350))
+  if ball_offered; then
+    throw_ball 2
     throws=$((throws + 1))
     [ "$throws" -gt 21 ] && fail "more throws than a game has"
-    sleep 1
-    park
     idle=0
   else
     idle=$((idle + 1))

@@ -16,15 +16,10 @@ set -u
 program=$1 game=$2 relayd=$3 netbot=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; echo "program log: $(tail -3 "$work/program.log" 2>/dev/null)"; keep=1; exit 1; }
-for tool in Xvfb xdotool import python3 xdpyinfo; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-for f in "$program" "$relayd" "$netbot"; do [ -x "$f" ] || { echo "FAIL: no program at $f"; exit 1; }; done
-
 # shellcheck source=xvfb_session.sh
 source "$here/xvfb_session.sh"
+need_display_tools
+for f in "$program" "$relayd" "$netbot"; do [ -x "$f" ] || { echo "FAIL: no program at $f"; exit 1; }; done
 open_session rooms
 [ -n "${KEEP_SCREENS:-}" ] && keep=1   # to look at the lobby and the screen after the match
 bots=() rpid=
@@ -89,25 +84,16 @@ bot p2 "127.0.0.1:$port"
 bot p3 "127.0.0.1:$port"
 bot k3 "127.0.0.1:$port/K7QZ"
 
-# The game throws whenever it hands over the ball (it puts the pointer on it), until
-# the match of its room is over.
-park() { xdotool mousemove --sync 2 2; }
+# The game throws whenever it hands over the ball, until the match of its room is over.
 park
 throws=0
 for _ in $(seq 2400); do
   alive || fail "the game ended during the match"
   grep -qx "match over.*" "$work/k1.log" && break
-  eval "$(xdotool getmouselocation --shell)"
-  if [ "$X" -ne 2 ] || [ "$Y" -ne 2 ]; then
-    bx=$X; by=$Y
-    xdotool mousedown 2
-    for step in 1 2 3 4; do xdotool mousemove --sync "$bx" $((by - 5 * step)); sleep 0.05; done
-    xdotool mouseup 2
-    xdotool mousemove --sync "$bx" $((cy + 350))
+  if ball_offered; then
+    throw_ball 2
     throws=$((throws + 1))
     [ "$throws" -gt 21 ] && fail "more throws than a game has"
-    sleep 1
-    park
   fi
   sleep 0.2
 done

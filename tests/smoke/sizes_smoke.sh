@@ -15,15 +15,10 @@ set -uo pipefail
 program=$1
 game=$2
 here=$(cd "$(dirname "$0")" && pwd)
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; echo "program log: $(tail -3 "$work/program.log" 2>/dev/null)"; keep=1; exit 1; }
-for tool in Xvfb xdotool import python3 xdpyinfo; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-[ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
-
 # shellcheck source=xvfb_session.sh
 source "$here/xvfb_session.sh"
+need_display_tools
+[ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
 open_session sizes
 portable_copy "$program" "$game"
 screen=2560x1600x24

@@ -1,6 +1,17 @@
 # Shared by the desktop scripts (sourced): a private Xvfb display and the few things
 # a person does on it. Needs $work (a scratch folder) and defines $display, $xpid.
 
+# A script skips (exit code 77) where the display's tools are missing; a failure keeps
+# the scratch folder and shows the end of the program's log.
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; echo "program log: $(tail -3 "$work/program.log" 2>/dev/null)"; keep=1; exit 1; }
+need_display_tools() {
+  local tool
+  for tool in Xvfb xdotool import python3 xdpyinfo; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+}
+
 # A scratch folder $work for a script that plays a copy of the game ($1 names it), which
 # goes when the script ends, taking the game ($gpid) and Xvfb ($xpid) with it. With
 # keep=1 the folder stays and the script says where.
@@ -116,3 +127,26 @@ wait_title() {
 # at), then a click.
 move_to() { xdotool mousemove --sync $((cx + $1)) $((cy + $2)); }
 click_at() { move_to "$(($1 - 4))" "$2"; sleep 0.1; move_to "$1" "$2"; sleep 0.2; xdotool click 1; }
+
+# The game hands the ball over by putting the pointer on it; between throws the pointer
+# waits in a corner of the screen, off the window.
+park() { xdotool mousemove --sync 2 2; }
+# True when the pointer has left its corner: the ball is offered at ($bx, $by).
+ball_offered() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  bx=$X by=$Y
+  [ "$X" -ne 2 ] || [ "$Y" -ne 2 ]
+}
+# The offered ball grabbed with mouse button $1 (2: straight, 3: with a hook), dragged
+# up and let go; the first move without a button aims straight up the lane. Then the
+# pointer goes back to its corner.
+throw_ball() {
+  local step
+  xdotool mousedown "$1"
+  for step in 1 2 3 4; do xdotool mousemove --sync "$bx" $((by - 5 * step)); sleep 0.05; done
+  xdotool mouseup "$1"
+  xdotool mousemove --sync "$bx" $((cy + 350))
+  sleep 1
+  park
+}
