@@ -181,6 +181,7 @@ class Server {
   void PlayLines(Conn* c, std::int64_t now);
   void Leave(Conn* c, std::int64_t now);
   void LeaveStuck(std::int64_t now);
+  RoomEntry* DropStuck(Conn* s, std::int64_t now);
 
   // Time.
   std::int64_t ConnDeadline(const Conn* c) const;
@@ -419,12 +420,17 @@ void Server::LeaveStuck(std::int64_t now) {
   while (!stuck_.empty()) {
     Conn* s = stuck_.back();
     stuck_.pop_back();
-    if (s->kind != Kind::Player || !s->room) continue;
-    ++droppedQueue_;
-    RoomEntry* r = s->room;
-    r->room->Leave(s->slot, now);
-    AfterRoomEvent(r, now);
+    if (RoomEntry* r = DropStuck(s, now)) AfterRoomEvent(r, now);
   }
+}
+
+// One player who stopped reading leaves his room; the room, or null when he is in none.
+RoomEntry* Server::DropStuck(Conn* s, std::int64_t now) {
+  if (s->kind != Kind::Player || !s->room) return nullptr;
+  ++droppedQueue_;
+  RoomEntry* r = s->room;
+  r->room->Leave(s->slot, now);
+  return r;
 }
 
 void Server::Read(Conn* c, std::int64_t now) {
@@ -1000,11 +1006,8 @@ void Server::AfterRoomEvent(RoomEntry* e, std::int64_t now) {
   while (!stuck_.empty()) {
     Conn* s = stuck_.back();
     stuck_.pop_back();
-    if (s->kind != Kind::Player || !s->room) continue;
-    ++droppedQueue_;
-    RoomEntry* r = s->room;
-    r->room->Leave(s->slot, now);
-    if (r != e) AfterRoomEvent(r, now);
+    RoomEntry* r = DropStuck(s, now);
+    if (r && r != e) AfterRoomEvent(r, now);
   }
   LogRows(e);
   Schedule(e);
