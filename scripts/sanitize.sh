@@ -26,7 +26,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
 # Programs that were not built (the asset tests) register a *_NOT_BUILT placeholder.
-if ctest --output-on-failure -j"$jobs" -E '_NOT_BUILT$' >sanitize-ctest.log 2>&1; then
+# The two matches played out in real time after a player is killed or frozen at each
+# moment of a throw (about eight minutes) run in the ordinary suite only: they check
+# the sheets and the waits, and the same fault paths run here in the shorter
+# dropped-player, server-loss, hostile-server and relay tests.
+if ctest --output-on-failure -j"$jobs" -E '_NOT_BUILT$|^MatchFaultTest\.(Killed|Frozen)' >sanitize-ctest.log 2>&1; then
   grep -E '^[0-9]+% tests passed' sanitize-ctest.log | sed 's/^/sanitize: /'
 else
   # The first reports in full, then the summary of what failed.

@@ -66,6 +66,8 @@ std::string ReportLine(const std::string (&sheets)[3]) {
   SetUpRack();
   User.PlayerName = name;
   User.PlayerCharacter = character;
+  // Fast rolls: fewer pictures of the same roll, so a whole match takes less real time.
+  User.SpeedSetting = 0;
   Roster.RosterName[character] = name;
   platform.StartTimer(1000, NetTimeTick);
   plat::InputHandlers handlers;
