@@ -32,6 +32,35 @@ bool PumpUntil(const std::function<bool()>& done, int steps) {
   return done();
 }
 
+bool ChildProcess::Start(const std::function<void(int tell)>& run) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  std::fflush(nullptr);
+  pid_ = ::fork();
+  if (pid_ < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::close(fds[0]);
+    run(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  heard_ = fds[0];
+  return true;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (heard_ >= 0) ::close(heard_);
+}
+
 bool RawPeer::Connect(int port) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +67,26 @@ class Relayd {
   int pid_ = -1, out_ = -1, port_ = 0;
   std::string pending_;
   std::vector<std::string> log_;
+};
+
+// A process of the test's own, made by fork: run(tell) runs in the child with the write
+// end of a pipe to the test and does not return (the child ends when it does). The child
+// dies with the test, and is killed (SIGKILL) and reaped when the object goes.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+  // False when the pipe or the process could not be made.
+  bool Start(const std::function<void(int tell)>& run);
+  pid_t Pid() const { return pid_; }
+  // The test's end of the pipe.
+  int Heard() const { return heard_; }
+
+ private:
+  pid_t pid_ = -1;
+  int heard_ = -1;
 };
 
 // Open file descriptors of this process: a connection that is never closed shows here.

@@ -45,29 +45,11 @@ namespace {
 }
 
 struct HostileServer {
-  pid_t pid = -1;
+  ChildProcess child;
   int port = 0;
   bool Start(std::function<std::string(int)> next) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    std::fflush(nullptr);
-    pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::close(fds[0]);
-      Serve(fds[1], next);
-    }
-    ::close(fds[1]);
-    const bool ok = ::read(fds[0], &port, sizeof port) == sizeof port;
-    ::close(fds[0]);
-    return ok;
-  }
-  ~HostileServer() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
+    return child.Start([&](int tell) { Serve(tell, next); }) &&
+           ::read(child.Heard(), &port, sizeof port) == sizeof port;
   }
 };
 

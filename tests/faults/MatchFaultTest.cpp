@@ -99,34 +99,14 @@ bool HasPrefix(const RawPeer& me, const std::string& prefix) {
 }
 
 struct Player {
-  pid_t pid = -1;
-  int tell = -1;
-  ~Player() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    if (tell >= 0) ::close(tell);
-  }
+  ChildProcess child;
   bool Start(int port, Moment stop, const std::string& strike) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    std::fflush(nullptr);
-    pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::close(fds[0]);
-      PlayByHand(port, stop, strike, fds[1]);
-    }
-    ::close(fds[1]);
-    tell = fds[0];
-    return true;
+    return child.Start([&](int tell) { PlayByHand(port, stop, strike, tell); });
   }
   bool Heard(char what, int timeoutMs) {
-    pollfd p{tell, POLLIN, 0};
+    pollfd p{child.Heard(), POLLIN, 0};
     char c = 0;
-    return ::poll(&p, 1, timeoutMs) > 0 && ::read(tell, &c, 1) == 1 && c == what;
+    return ::poll(&p, 1, timeoutMs) > 0 && ::read(child.Heard(), &c, 1) == 1 && c == what;
   }
 };
 
@@ -171,10 +151,10 @@ class MatchFaultTest : public FaultTest {
     ASSERT_TRUE(hand.Heard('s', 30000)) << "the player never reached the moment";
     switch (c.fault) {
       case Fault::KillPlayer:
-        ::kill(hand.pid, SIGKILL);
+        ::kill(hand.child.Pid(), SIGKILL);
         break;
       case Fault::StopPlayer:
-        ::kill(hand.pid, SIGSTOP);
+        ::kill(hand.child.Pid(), SIGSTOP);
         break;
       case Fault::KillRelay:
         relay.Stop(SIGKILL);
@@ -244,36 +224,21 @@ TEST_F(MatchFaultTest, FrozenPlayerIsDroppedAtTheRelaysBound) {
 // A player of a relay's room who joins, says who he is and then never answers again
 // (his program frozen).
 struct Silent {
-  pid_t pid = -1;
-  ~Silent() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
+  ChildProcess child;
   bool Start(int port, const std::string& name, const std::string& room) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    std::fflush(nullptr);
-    pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const bool started = child.Start([&](int tell) {
       RawPeer me;
       if (!me.Connect(port)) ::_exit(1);
       if (!room.empty()) me.Send("ROOM " + room);
       me.Send("USER " + name + " 4");
       me.Send("SAY " + name + " よろしく 4");
       if (!Follow(me, [&] { return HasPrefix(me, "NEW "); })) ::_exit(2);
-      if (::write(fds[1], "j", 1) != 1) ::_exit(3);
+      if (::write(tell, "j", 1) != 1) ::_exit(3);
       for (;;) ::pause();
-    }
-    ::close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
+    });
+    pollfd p{child.Heard(), POLLIN, 0};
     char c = 0;
-    const bool joined = ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1;
-    ::close(fds[0]);
-    return joined;
+    return started && ::poll(&p, 1, 10000) > 0 && ::read(child.Heard(), &c, 1) == 1;
   }
 };
 
@@ -296,8 +261,8 @@ TEST_F(MatchFaultTest, TwoFrozenPlayersHoldTheFirstPlayerOnlyUntilTheBound) {
   ASSERT_TRUE(in());
   ASSERT_TRUE(two.Start(relay.Port(), "ＦＦＦ", ""));
   ASSERT_TRUE(three.Start(relay.Port(), "ＧＧＧ", ""));
-  ::kill(two.pid, SIGSTOP);
-  ::kill(three.pid, SIGSTOP);
+  ::kill(two.child.Pid(), SIGSTOP);
+  ::kill(three.child.Pid(), SIGSTOP);
   CopyReport r;
   ASSERT_TRUE(first.Wait(r, kReportTimeoutMs));
   EXPECT_EQ(r.ownSlot, 1);

@@ -166,24 +166,12 @@ bool ReadLine(int fd, std::string& line, int timeoutMs) {
 }
 
 bool GameCopy::Start(const std::string& name, int character, const std::string& address, int startWith) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  std::fflush(nullptr);
-  pid_ = ::fork();
-  if (pid_ < 0) return false;
-  if (pid_ == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    ::close(fds[0]);
-    RunCopy(name, character, address, startWith, fds[1]);
-  }
-  ::close(fds[1]);
-  out_ = fds[0];
-  return true;
+  return child_.Start([&](int tell) { RunCopy(name, character, address, startWith, tell); });
 }
 
 bool GameCopy::Wait(CopyReport& report, int timeoutMs) {
   std::string line;
-  if (!ReadLine(out_, line, timeoutMs)) return false;
+  if (!ReadLine(child_.Heard(), line, timeoutMs)) return false;
   const std::vector<std::string> f = Split(line, '\t');
   if (f.size() < 5) return false;
   for (int s = 0; s < 3; ++s) report.sheets[s] = f[static_cast<std::size_t>(s)];
@@ -195,10 +183,3 @@ bool GameCopy::Wait(CopyReport& report, int timeoutMs) {
   return true;
 }
 
-GameCopy::~GameCopy() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  if (out_ >= 0) ::close(out_);
-}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FaultFixture.h"
 #include "net/Protocol.h"
 
 // Paints each glyph cell of the score sheet in a colour of its own, so that the marks
@@ -43,18 +44,16 @@ class GameCopy {
   GameCopy() = default;
   GameCopy(const GameCopy&) = delete;
   GameCopy& operator=(const GameCopy&) = delete;
-  ~GameCopy();
   // Starts the copy; it joins at once. False when the process could not be made. With
   // startWith, the copy, when it is the room's first player, starts the match with NEXT
   // as soon as that many players are in.
   bool Start(const std::string& name, int character, const std::string& address, int startWith = 0);
   // Waits (real time) for its report; false when none came in time.
   bool Wait(CopyReport& report, int timeoutMs);
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return child_.Pid(); }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  ChildProcess child_;
 };
 
 // Reads a whole report line from fd (blocking up to timeoutMs).
