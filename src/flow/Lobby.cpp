@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/ScopedCount.h"
 #include "common/State.h"
 #include "flow/GameLoop.h"
 #include "flow/Title.h"
@@ -24,17 +25,6 @@ int gHostLoops = 0;     // host screen loops on the stack
 int gClientLoops = 0;   // client screen loops on the stack
 bool gHostContinuePending = false;
 bool gClientContinuePending = false;
-
-class LoopCount {
- public:
-  explicit LoopCount(int& n) : n_(n) { ++n_; }
-  ~LoopCount() { --n_; }
-  LoopCount(const LoopCount&) = delete;
-  LoopCount& operator=(const LoopCount&) = delete;
-
- private:
-  int& n_;
-};
 
 void TakeOwnIdentity() {
   Net.NetUserName = User.PlayerName;
@@ -84,7 +74,7 @@ const char* AddressProblemText(net::AddressProblem problem) {
 // The host's lobby and continue screens: waits while the screen is in state 6. A game
 // started by NEXT runs inside this wait and comes back here when it is over.
 void RunHostScreens() {
-  LoopCount count(gHostLoops);
+  ScopedCount count(gHostLoops);
   for (;;) {
     if (gHostContinuePending) {
       gHostContinuePending = false;
@@ -98,7 +88,7 @@ void RunHostScreens() {
 // The client's waits for START (state 12). The first START of the lobby starts the
 // game with StartGame, later ones (from the continue screen) go straight to PlayGame.
 void RunClientScreens(bool firstGame) {
-  LoopCount count(gClientLoops);
+  ScopedCount count(gClientLoops);
   for (;;) {
     while (Flow.ScreenState == Screen::ClientWaiting && Net.LobbyResult == 0 && net::ClientOpen()) {
       WaitStep([] {

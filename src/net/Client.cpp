@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ScopedCount.h"
 #include "common/State.h"
 #include "common/TextCodec.h"
 #include "net/Joining.h"
@@ -146,17 +147,6 @@ class ClientCall {
   ClientCall& operator=(const ClientCall&) = delete;
 };
 
-class Count {
- public:
-  explicit Count(int& n) : n_(n) { ++n_; }
-  ~Count() { --n_; }
-  Count(const Count&) = delete;
-  Count& operator=(const Count&) = delete;
-
- private:
-  int& n_;
-};
-
 bool ValidSlot(int n) { return n >= 1 && n <= 3; }
 
 // From a START until the game is over, departures wait for a barrier (see gLeaving):
@@ -214,7 +204,7 @@ void RefreshNotice() {
   const int seconds = left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
   if (seconds == gWait.secondsShown) return;
   gWait.secondsShown = seconds;
-  Count drawing(gDrawingNotice);
+  ScopedCount drawing(gDrawingNotice);
   ShowStatusNotice(NoticeText(gWait, seconds), 29);
 }
 
@@ -229,7 +219,7 @@ void ClearNotice() {
   if (!gWait.on) return;
   gWait = WaitShown{};
   if (gDrawingNotice) return;
-  Count drawing(gDrawingNotice);
+  ScopedCount drawing(gDrawingNotice);
   RestoreStatus();
 }
 
@@ -255,7 +245,7 @@ void ConnectionEnded(const std::string& message, bool failure) {
   CloseClient();
   if (notice) {
     // The wait it showed is over with it.
-    Count drawing(gDrawingNotice);
+    ScopedCount drawing(gDrawingNotice);
     RestoreStatus();
   }
   DropRemoteSeats();
@@ -285,7 +275,7 @@ void QueueEnd(std::uint64_t generation, const std::string& message, bool failure
 void Handle(const std::vector<std::string>& t, bool superseded);
 
 void DrainLines() {
-  Count depth(gDrainDepth);
+  ScopedCount depth(gDrainDepth);
   while (!gLines.empty()) {
     QueuedLine line = std::move(gLines.front());
     gLines.pop_front();
@@ -380,7 +370,7 @@ void Speak(const std::string& text, int seat) {
     ShowSpeechAtOnce(text, seat);
     return;
   }
-  Count speaking(gSpeaking);
+  ScopedCount speaking(gSpeaking);
   ShowSpeech(text, seat);
 }
 
